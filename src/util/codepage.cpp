@@ -17,10 +17,10 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts the whole input; on a sequence that cannot be converted, writes the replacement
-    // and skips `skip(in, left)` input bytes.
-    template <class Skip>
-    std::string run(const uint8_t* data, size_t size, Skip skip, std::string_view replacement = "?") {
+    // Converts the whole input. Where a sequence cannot be converted, `mend(in, left, out)`
+    // appends what stands for it to out and answers how many input bytes it took (at least 1).
+    template <class Mend>
+    std::string run(const uint8_t* data, size_t size, Mend mend) {
         std::string out;
         if (cd_ == reinterpret_cast<iconv_t>(-1)) return out;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -38,17 +38,27 @@ public:
                 out.resize(out.size() * 2);
                 continue;
             }
-            // EILSEQ or EINVAL (truncated sequence at the end): one default character.
-            if (out.size() - used < replacement.size()) out.resize(out.size() * 2);
-            out.replace(used, replacement.size(), replacement);
-            used += replacement.size();
-            size_t n = skip(reinterpret_cast<const uint8_t*>(in), inLeft);
+            // EILSEQ or EINVAL (a truncated sequence at the end).
+            out.resize(used);
+            size_t n = mend(reinterpret_cast<const uint8_t*>(in), inLeft, out);
             in += n;
             inLeft -= n;
+            used = out.size();
+            out.resize(used + inLeft * 2 + 16);
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         }
         out.resize(used);
         return out;
+    }
+
+    // Converts [data, data + size) whole, or answers false.
+    bool exact(const uint8_t* data, size_t size, std::string& out) {
+        bool whole = true;
+        out = run(data, size, [&whole](const uint8_t*, size_t left, std::string&) {
+            whole = false;
+            return left;
+        });
+        return whole;
     }
 
 private:
@@ -64,32 +74,60 @@ size_t utf8SequenceLength(const uint8_t* p, size_t left) {
     return len;
 }
 
+bool isLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+bool isDigitByte(uint8_t b) { return b >= 0x30 && b <= 0x39; }
+
 }  // namespace
 
+size_t ansiCharLength(const uint8_t* p, size_t left) {
+    if (left >= 4 && isLeadByte(p[0]) && isDigitByte(p[1]) && isLeadByte(p[2]) && isDigitByte(p[3])) return 4;
+    return left >= 2 && isLeadByte(p[0]) ? 2 : 1;
+}
+
 Bytes utf8ToAnsi(std::string_view utf8) {
-    thread_local Converter conv("CP936", "UTF-8");
-    std::string s = conv.run(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), utf8SequenceLength);
+    // Code page 936 first, so that its characters keep its bytes; GB18030 for the rest.
+    thread_local Converter cp936("CP936", "UTF-8");
+    thread_local Converter gb18030("GB18030", "UTF-8");
+    std::string s = cp936.run(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(),
+                              [](const uint8_t* in, size_t left, std::string& out) {
+                                  size_t n = utf8SequenceLength(in, left);
+                                  std::string wide;
+                                  out += n > 1 && gb18030.exact(in, n, wide) ? wide : "?";
+                                  return n;
+                              });
     return Bytes(s.begin(), s.end());
 }
 
 std::string ansiToUtf8(const uint8_t* data, size_t size) {
-    thread_local Converter conv("UTF-8", "CP936");
-    return conv.run(data, size, [](const uint8_t*, size_t) { return size_t{1}; });
+    thread_local Converter cp936("UTF-8", "CP936");
+    thread_local Converter gb18030("UTF-8", "GB18030");
+    return cp936.run(data, size, [](const uint8_t* in, size_t left, std::string& out) {
+        std::string text;
+        if (ansiCharLength(in, left) == 4 && gb18030.exact(in, 4, text)) {
+            out += text;
+            return size_t{4};
+        }
+        out += '?';
+        return size_t{1};
+    });
 }
 
 std::string ansiToUtf8(const Bytes& ansi) { return ansiToUtf8(ansi.data(), ansi.size()); }
 
 Bytes utf8ToUtf16le(std::string_view utf8) {
     thread_local Converter conv("UTF-16LE", "UTF-8");
-    std::string s = conv.run(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), utf8SequenceLength,
-                             std::string_view("?\0", 2));
+    std::string s = conv.run(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(),
+                             [](const uint8_t* in, size_t left, std::string& out) {
+                                 out.append("?\0", 2);
+                                 return utf8SequenceLength(in, left);
+                             });
     return Bytes(s.begin(), s.end());
 }
 
 size_t ansiPrefixLength(const Bytes& ansi, size_t limit) {
     size_t i = 0;
     while (i < ansi.size() && i < limit) {
-        size_t len = ansi[i] >= 0x81 && ansi[i] <= 0xFE && i + 1 < ansi.size() ? 2 : 1;
+        size_t len = ansiCharLength(ansi.data() + i, ansi.size() - i);
         if (i + len > limit) break;
         i += len;
     }
@@ -98,7 +136,10 @@ size_t ansiPrefixLength(const Bytes& ansi, size_t limit) {
 
 std::string utf16leToUtf8(const uint8_t* data, size_t size) {
     thread_local Converter conv("UTF-8", "UTF-16LE");
-    return conv.run(data, size & ~size_t{1}, [](const uint8_t*, size_t left) { return left < 2 ? left : size_t{2}; });
+    return conv.run(data, size & ~size_t{1}, [](const uint8_t*, size_t left, std::string& out) {
+        out += '?';
+        return left < 2 ? left : size_t{2};
+    });
 }
 
 }  // namespace util

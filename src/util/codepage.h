@@ -1,8 +1,12 @@
-// Conversions between UTF-8 (the text of the core) and the ANSI code page 936 (the text of
-// libraries, settings files and imported documents), plus UTF-16 little-endian input.
+// Conversions between UTF-8 (the text of the core) and ANSI (the text of libraries, settings
+// files and imported documents), plus UTF-16 little-endian input.
 //
-// Every conversion is total: a character the target lacks becomes "?" (the code page's
-// default character), and an undecodable byte sequence becomes "?" as well.
+// ANSI is code page 936 extended to GB18030: every character code page 936 has keeps its code
+// page 936 bytes, and any other character takes GB18030's four-byte form, so no character is
+// lost on the way to ANSI and files written by code page 936 programs read as before.
+//
+// Every conversion is total: an undecodable byte sequence becomes "?" (the code page's default
+// character), as does text that is not UTF-8 or UTF-16 on the way in.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +19,9 @@ namespace util {
 
 using Bytes = std::vector<uint8_t>;
 
-// UTF-8 text -> code page 936 bytes.
+// UTF-8 text -> ANSI bytes.
 Bytes utf8ToAnsi(std::string_view utf8);
-// Code page 936 bytes -> UTF-8 text.
+// ANSI bytes -> UTF-8 text.
 std::string ansiToUtf8(const uint8_t* data, size_t size);
 std::string ansiToUtf8(const Bytes& ansi);
 // UTF-8 text -> UTF-16 little-endian bytes, without byte-order mark.
@@ -25,8 +29,13 @@ Bytes utf8ToUtf16le(std::string_view utf8);
 // UTF-16 little-endian bytes (an odd last byte is ignored) -> UTF-8 text.
 std::string utf16leToUtf8(const uint8_t* data, size_t size);
 
-// The length of the longest start of code page 936 bytes, at most `limit` bytes long, that
-// does not cut a two-byte character in half.
+// The length in bytes of the ANSI character that starts at p, given `left` bytes from p on
+// (left > 0): 4 for GB18030's four-byte form, 2 after any other lead byte 0x81..0xFE, else 1;
+// never more than left.
+size_t ansiCharLength(const uint8_t* p, size_t left);
+
+// The length of the longest start of ANSI bytes, at most `limit` bytes long, that does not cut
+// a character.
 size_t ansiPrefixLength(const Bytes& ansi, size_t limit);
 
 }  // namespace util

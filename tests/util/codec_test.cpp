@@ -183,12 +183,33 @@ TEST(CodePage, ConvertsBetweenUtf8AndCodePage936) {
     }
 }
 
-TEST(CodePage, UnconvertibleCharactersBecomeQuestionMarks) {
-    EXPECT_EQ(util::utf8ToAnsi("a\xF0\x9F\x98\x80" "b"), textBytes("a?b"));  // an emoji
-    EXPECT_EQ(util::utf8ToAnsi("a\xFF" "b"), textBytes("a?b"));              // not UTF-8
-    EXPECT_EQ(util::ansiToUtf8(Bytes{'a', 0xD6}), "a?");                      // cut character
-    const uint8_t utf16[] = {'a', 0, 0x2D, 0x4E, 0x00, 0xD8};                // a 中 lone surrogate
+TEST(CodePage, CharactersCodePage936LacksTakeGb18030FourByteForms) {
+    struct Case {
+        std::string utf8;
+        Bytes ansi;
+    } cases[] = {
+        {"a\xF0\x9F\x98\x80" "b", {'a', 0x94, 0x39, 0xFC, 0x38, 'b'}},  // an emoji
+        {"J\xC3\xB6rg", {'J', 0x81, 0x30, 0x8B, 0x32, 'r', 'g'}},         // o with umlaut
+        {"\xE2\x82\xAC", {0x80}},  // the euro sign keeps its code page 936 byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(util::utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+        EXPECT_EQ(util::ansiToUtf8(c.ansi), c.utf8) << c.utf8;
+    }
+}
+
+TEST(CodePage, UndecodableBytesBecomeQuestionMarks) {
+    EXPECT_EQ(util::utf8ToAnsi("a\xFF" "b"), textBytes("a?b"));                // not UTF-8
+    EXPECT_EQ(util::ansiToUtf8(Bytes{'a', 0xD6}), "a?");                        // cut character
+    EXPECT_EQ(util::ansiToUtf8(Bytes{0x81, 0x30, 0x8B}), "?0?");                // cut four-byte form
+    const uint8_t utf16[] = {'a', 0, 0x2D, 0x4E, 0x00, 0xD8};                  // a 中 lone surrogate
     EXPECT_EQ(util::utf16leToUtf8(utf16, sizeof utf16), "a中?");
+}
+
+TEST(CodePage, PrefixesNeverCutACharacter) {
+    const Bytes ansi = util::utf8ToAnsi("中\xC3\xB6x");  // 2 + 4 + 1 bytes
+    const size_t expected[] = {0, 0, 2, 2, 2, 2, 6, 7};
+    for (size_t limit = 0; limit < 8; ++limit) EXPECT_EQ(util::ansiPrefixLength(ansi, limit), expected[limit]) << limit;
 }
 
 }  // namespace
