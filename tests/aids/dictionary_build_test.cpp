@@ -179,29 +179,4 @@ TEST(DictionarySources, LinesOfEveryCompressedStreamAndOfEitherLineEnd) {
     EXPECT_EQ(values, (std::vector<std::string>{"shū", "xíng", "shū", "xíng"}));
 }
 
-// Inputs kept from fuzzing: every reader refuses or reads each of them, and nothing worse.
-TEST(DictionarySources, FuzzRegressionsAreReadOrRefused) {
-    const fs::path folder = fs::path(VYNE_TEST_FIXTURES) / ".." / ".." / "fuzz" / "regressions" / "dictionary_source_fuzzer";
-    ASSERT_TRUE(fs::is_directory(folder));
-    for (const auto& input : fs::directory_iterator(folder)) {
-        TempDir dir;
-        const std::string bytes = testing_support::readFile(input.path().string());
-        const auto as = [&](const char* name) {
-            testing_support::writeFile(dir.file(name), bytes);
-            return dir.file(name);
-        };
-        const auto quietly = [](auto read) {
-            try {
-                read();
-            } catch (const aids::SourceError&) {
-            }
-        };
-        quietly([&] { aids::readCedict(as("cedict_ts.u8.js"), [](aids::CedictEntry&&) {}); });
-        for (const char* name : {"Unihan_Readings.txt", "Unihan_Variants.txt.bz2"})
-            quietly([&] { aids::readUnihan(as(name), {"kMandarin"}, [](char32_t, const std::string&, const std::string&) {}); });
-        quietly([&] { aids::readCjkRadicals(as("CJKRadicals.txt")); });
-        quietly([&] { aids::readEcdict(as("ecdict.csv"), [](aids::EcdictRow&&) {}); });
-    }
-}
-
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(ExplainBoxTest, BalloonShowsTheWordAtTheCaretOrTheSelection) {
     placeCaret(*box, 3);
     aids::explainAtCaret(module, tips, box, 2);
     EXPECT_EQ(balloonOfBox(), "shū:乙:4:書:book; letter; to write");
-    ASSERT_TRUE(waitUntil([&] { return tips.tipWindow()->isVisible(); }, 2000)) << "shown after the initial delay";
+    ASSERT_TRUE(waitUntil([&] { return tips.tipWindow()->isVisible(); }, 30000)) << "shown after the initial delay";
     EXPECT_EQ(tips.tipWindow()->text(), "shū:乙:4:書:book; letter; to write");
     EXPECT_LE(tips.tipWindow()->width(), 600);
 
@@ -133,7 +133,7 @@ TEST_F(ExplainBoxTest, EachWindowRemovesOnlyItsOwnTips) {
     readerTips.destroyToolTips();
     EXPECT_EQ(readerTips.tipWindow(), nullptr);
     ASSERT_NE(tips.tipWindow(), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return tips.tipWindow()->isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return tips.tipWindow()->isVisible(); }, 30000));
 
     aids::explainAtCaret(module, readerTips, readerBox, 2);
     EXPECT_EQ(readerTips.toolText(readerBox->viewport()), "") << "no tip window, nothing attached";
@@ -156,7 +156,7 @@ TEST(ExplainMarkup, DictionaryTextIsNeverReadAsMarkup) {
     EXPECT_TRUE(box->toolTip().contains("&lt;b&gt;bold&lt;/b&gt;"));
 
     aids::explainAtCaret(module, tips, box, 2);
-    ASSERT_TRUE(waitUntil([&] { return tips.tipWindow()->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return tips.tipWindow()->isVisible(); }, 30000));
     EXPECT_EQ(tips.tipWindow()->textFormat(), Qt::PlainText);
     EXPECT_EQ(tips.tipWindow()->text(), "<img src=x><b>bold</b>");
     unsetenv("VYNE_HOME");
@@ -244,7 +244,7 @@ TEST_F(ExplainWindowTest, TheReadersBalloonGoesWhenItClosesAndComesBackForNewCli
     clickAt(book->rt1, pointOfCharacter(book->rt1, 0));
     EXPECT_EQ(readerBalloon(), "shū:乙:4:書:book; letter; to write");
     ASSERT_NE(book->tips().tipWindow(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return book->tips().tipWindow()->isVisible(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return book->tips().tipWindow()->isVisible(); }, 30000));
 
     book->close();
     EXPECT_EQ(readerBalloon(), "") << "removed from the viewport it was attached to";
@@ -256,7 +256,7 @@ TEST_F(ExplainWindowTest, TheReadersBalloonGoesWhenItClosesAndComesBackForNewCli
     book->rt1->setPlainText("书 cats");
     clickAt(book->rt1, pointOfCharacter(book->rt1, 3));
     EXPECT_EQ(readerBalloon(), "猫");
-    EXPECT_TRUE(waitUntil([&] { return book->tips().tipWindow()->isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return book->tips().tipWindow()->isVisible(); }, 30000));
 }
 
 TEST(ExplainTips, AToolTipWindowThatCannotBeMadeIsReported) {

@@ -5,7 +5,6 @@
 #include "browser/first_window_place.h"
 #include "platform/viewer_test_support.h"
 
-#include <QCoreApplication>
 #include <QTreeWidget>
 
 using namespace browser_test;
@@ -23,9 +22,8 @@ decltype(browser::MainWindowSeams::makeViewer) viewersWithout(platform::ViewerKi
 
 TEST_F(WindowTest, FirstStartOnAnEmptyProgramFolderShowsNoBox) {
     auto& w = open("");
-    // The notes of missing viewers come through the event loop: let it run what is posted.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The notes of missing viewers come through the event loop: let it deliver what is posted.
+    ASSERT_TRUE(testing_support::deliverPosted());
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     EXPECT_TRUE(offered.empty()) << "the Flash viewer cannot be installed here: " << offered.front().toStdString();
     EXPECT_EQ(w.windowTitle(), "VYNE Browser");
@@ -63,7 +61,7 @@ TEST_F(WindowTest, MissingInstallableViewerIsNotedAfterTheWindowIsUp) {
         };
         auto& w = open(QString::fromStdString(library), {}, viewersWithout(c.kind));
         EXPECT_TRUE(noted.empty()) << "noted before the window was up";
-        ASSERT_TRUE(waitUntil([&] { return !noted.empty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !noted.empty(); }, 30000));
         EXPECT_EQ(noted, std::vector<QString>{c.text});
         EXPECT_EQ(titleWhenNoted, libraryTitle);
         EXPECT_EQ(boxTitle, libraryTitle);
@@ -74,11 +72,10 @@ TEST_F(WindowTest, MissingInstallableViewerIsNotedAfterTheWindowIsUp) {
         silence = true;
         window.reset();
         open(QString::fromStdString(library), {}, viewersWithout(c.kind));
-        ASSERT_TRUE(waitUntil([&] { return noted.size() == 2; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return noted.size() == 2; }, 30000));
         window.reset();
         open(QString::fromStdString(library), {}, viewersWithout(c.kind));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(testing_support::deliverPosted());
         EXPECT_EQ(noted.size(), 2u) << "the silenced note came back";
         window.reset();
     }

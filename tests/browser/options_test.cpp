@@ -98,9 +98,13 @@ protected:
         return *window;
     }
 
+    // Runs the dialog once through driver; the checks inside driver count only because the
+    // dialog is proved to have run.
     void runOptions(std::function<void(FormBroserParam&)> driver) {
         drive = std::move(driver);
+        const int before = dialogsRun;
         window->findChild<QAction*>("menu_设置参数")->trigger();
+        EXPECT_EQ(dialogsRun, before + 1) << "the Options dialog did not run";
     }
 
     std::string writePicture(const std::string& name) {
@@ -139,7 +143,6 @@ TEST_F(OptionsTest, TheDialogShowsTheLiveValuesAndSaveAppliesAndKeepsThem) {
         choose(dialog.stretchGroup, 0);
         dialog.saveButton->click();
     });
-    ASSERT_EQ(dialogsRun, 1);
     EXPECT_EQ(w.restControl().segTimeLen, 2700);
     EXPECT_EQ(w.restControl().restTimeLen, 600);
     EXPECT_EQ(w.tvw1->iconSize(), QSize(48, 48));

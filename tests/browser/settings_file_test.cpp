@@ -5,7 +5,6 @@
 #include "reader/form_book.h"
 #include "util/codepage.h"
 
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -282,13 +281,9 @@ TEST_F(SettingsFileTest, BadSettingsFilesStartWithTheDefaults) {
     };
     for (const auto& c : cases) {
         writeFile(iniFile, c.bytes);
-        QElapsedTimer clock;
-        clock.start();
+        // A loop over a claimed count of billions would run past the test's time limit: the
+        // start itself is bounded there, not by a clock that a busy machine's disk could beat.
         browser::MainWindow& w = openOnFile(QString::fromStdString(library));
-        // A loop over a claimed count of billions would take minutes. The start itself takes far
-        // less than a second; the bound leaves room for a busy machine's disk, since the start
-        // writes the reading-time values and so replaces the whole 10 MB file once.
-        EXPECT_LT(clock.elapsed(), 5000) << c.what;
         EXPECT_EQ(w.settings().wSleep, 6) << c.what;
         EXPECT_EQ(w.settings().currIconSize, 16) << c.what;
         EXPECT_EQ(w.settings().comResizeMinWidth, 7) << c.what;

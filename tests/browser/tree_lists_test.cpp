@@ -263,25 +263,26 @@ TEST_F(TreeListsTest, CommandsWithoutALibraryOrOnAnEmptyClass) {
         std::string library;
         std::function<void(browser::MainWindow&)> select;
         QString classPasswordStatus, libraryPasswordStatus;
+        bool emptyList;  // the document list shows no rows once the case's selection is made
     };
     const QString notLoaded = "Lib not loaded yet or Class not selected!";
     const std::vector<Case> cases = {
-        {"no library", "", [](browser::MainWindow&) {}, notLoaded, "Lib not loaded yet !"},
+        {"no library", "", [](browser::MainWindow&) {}, notLoaded, "Lib not loaded yet !", true},
         {"library with the root only", bare,
          [](browser::MainWindow& w) { w.selectAndShow(w.nodeByKey("1id")); }, "Password changing canceled!",
-         "Password changing canceled!"},
+         "Password changing canceled!", true},
         {"empty class", library,
          [this](browser::MainWindow&) {
              click("Beta");
              click("Void");
          },
-         "Password changing canceled!", "Password changing canceled!"},
+         "Password changing canceled!", "Password changing canceled!", true},
         {"document", library,
          [this](browser::MainWindow&) {
              click("Beta");
              click("Second");
          },
-         notLoaded, "Password changing canceled!"},
+         notLoaded, "Password changing canceled!", false},
     };
     const char* const commands[] = {"menu_去上级目录", "menu_去下一目录",   "menu_标为已读",       "menu_标为未读",
                                     "menu_刷新节点",   "menu_全屏幕浏览",   "menu_用notepad打开",  "menu_列表选定类型tvw1",
@@ -307,7 +308,12 @@ TEST_F(TreeListsTest, CommandsWithoutALibraryOrOnAnEmptyClass) {
             w.runSearch();
         }
 
+        // Still on the same library, its tree whole and the selected class's (empty) list shown.
         c.select(w);
+        EXPECT_EQ(w.cbook.openOK(), !c.library.empty()) << c.state;
+        EXPECT_EQ(w.nodeByKey("1id") != nullptr, !c.library.empty()) << c.state;
+        if (c.library == library) EXPECT_NE(node("Beta"), nullptr) << c.state;
+        if (c.emptyList) EXPECT_EQ(w.ListView1->topLevelItemCount(), 0) << c.state;
         w.findChild<QAction*>("menu_更改当前书类口令")->trigger();
         EXPECT_EQ(w.statusText(1), c.classPasswordStatus) << c.state;
         w.findChild<QAction*>("menu_更改书库口令")->trigger();

@@ -60,17 +60,26 @@ TEST_P(Property, IndexedRowsEqualScannedRowsForRandomKeys) {
             }
         }
 
-        // Byte keys that no UTF-8 text gives: the candidates still hold every match.
-        for (int k = 0; k < 200; ++k) {
+        // Byte keys that no UTF-8 text gives: the candidates still hold every match. Most keys
+        // narrow the search and match somewhere, so the check is proved to have been made.
+        const int kKeys = 200;
+        int narrowed = 0, matched = 0;
+        for (int k = 0; k < kKeys; ++k) {
             const Bytes key = sliceOf(contents[maker.below(static_cast<uint32_t>(contents.size()))], maker);
             const std::optional<std::vector<int32_t>> candidates = ensured.index->candidates(key);
             if (!candidates) continue;
+            ++narrowed;
+            bool found = false;
             for (size_t d = 0; d < contents.size(); ++d) {
                 if (!store::ctreebook::containsAtCharBoundary(contents[d], key)) continue;
+                found = true;
                 EXPECT_TRUE(std::binary_search(candidates->begin(), candidates->end(), lib.documents[d]))
                     << "document " << lib.documents[d] << " missing for a key of " << key.size() << " bytes";
             }
+            matched += found;
         }
+        EXPECT_GE(narrowed, kKeys / 2);
+        EXPECT_GE(matched, kKeys / 4);
         EXPECT_FALSE(ensured.index->damaged());
     }
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(MakeViewer, KindsThisBuildOrPlatformLacksAreAbsent) {
+TEST(MakeViewer, EveryBuiltInKindIsMadeAndOthersAreAbsent) {
     QWidget window;
     EXPECT_EQ(platform::makeViewer(platform::ViewerKind::Flash, &window), nullptr);
     const std::pair<platform::ViewerKind, bool> built[] = {
@@ -16,11 +16,14 @@ TEST(MakeViewer, KindsThisBuildOrPlatformLacksAreAbsent) {
     };
     for (const auto& [kind, compiledIn] : built) {
         auto viewer = platform::makeViewer(kind, &window);
-        if (!compiledIn) EXPECT_EQ(viewer, nullptr);
-        if (viewer) {
-            EXPECT_EQ(viewer->kind(), kind);
-            EXPECT_EQ(viewer->widget()->parentWidget(), &window);
-            EXPECT_TRUE(viewer->widget()->isHidden());
+        if (!compiledIn) {
+            EXPECT_EQ(viewer, nullptr);
+            continue;
         }
+        // Built in, with what it needs at run time installed (scripts/setup): it must be there.
+        ASSERT_NE(viewer, nullptr) << int(kind);
+        EXPECT_EQ(viewer->kind(), kind);
+        EXPECT_EQ(viewer->widget()->parentWidget(), &window);
+        EXPECT_TRUE(viewer->widget()->isHidden());
     }
 }

@@ -10,13 +10,10 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QProcess>
 #include <QStackedWidget>
 #include <QWidget>
 
 #include <vector>
-
-using testing_support::TempDir;
 
 namespace {
 
@@ -49,25 +46,24 @@ protected:
 };
 
 TEST_F(OfficeViewerTest, ConvertsAWordDocumentAndShowsItAsPdf) {
+    // scripts/setup installs LibreOffice: without it this test fails rather than skips.
     const QString office = platform::findOfficeProgram();
-    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
-    // A .doc made by LibreOffice itself from a small text file.
-    TempDir source, profile;
-    testing_support::writeFile(source.file("letter.txt"), "Dear reader,\nthis is a small document.\n");
-    QProcess maker;
-    maker.start(office, {"-env:UserInstallation=" + QUrl::fromLocalFile(QString::fromStdString(profile.path())).toString(),
-                        "--headless", "--convert-to", "doc", "--outdir", QString::fromStdString(home.tmp("")),
-                        QString::fromStdString(source.file("letter.txt"))});
-    ASSERT_TRUE(maker.waitForFinished(90000));
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice is not installed";
+    // A Word document in its rich-text form, which Word itself saves under ".doc" too.
+    testing_support::writeFile(home.tmp("letter.doc"),
+                               "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard Dear reader,\\par "
+                               "this is a small document.\\par}\n");
     const QString doc = QString::fromStdString(home.tmp("letter.doc"));
-    ASSERT_TRUE(QFile::exists(doc));
 
-    auto viewer = make(office, 90000);
+    // One conversion, its own limit well inside the test's: the wait ends when the pages show
+    // or when the viewer gives up and hands the document to the system.
+    auto viewer = make(office, 80000);
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(viewer->showFile(doc));
     EXPECT_TRUE(status.startsWith("Converting letter.doc"));  // the window is told at once
-    ASSERT_TRUE(waitUntil([&] { return shownPages(*viewer) > 0; }, 90000)) << status.toStdString();
-    EXPECT_TRUE(handedToSystem.empty());
+    ASSERT_TRUE(waitUntil([&] { return shownPages(*viewer) > 0 || !handedToSystem.empty(); }, 100000));
+    ASSERT_TRUE(handedToSystem.empty()) << status.toStdString();
+    EXPECT_GT(shownPages(*viewer), 0);
     const QString converted = QString::fromStdString(home.tmp("letter.doc.pdf"));
     ASSERT_TRUE(QFile::exists(converted));
     EXPECT_FALSE(QFile::permissions(converted) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
@@ -86,7 +82,7 @@ TEST_F(OfficeViewerTest, FailedOrHungConversionsGoToTheSystem) {
         auto viewer = make(program, 300);
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(viewer->showFile(sheet));
-        EXPECT_TRUE(waitUntil([&] { return !handedToSystem.empty(); }, 5000)) << program.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !handedToSystem.empty(); }, 30000)) << program.toStdString();
         EXPECT_EQ(handedToSystem.at(0), QUrl::fromLocalFile(sheet));
         EXPECT_TRUE(status.contains("sheet.xls"));
     }

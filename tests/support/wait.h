@@ -23,4 +23,14 @@ inline bool waitUntil(const std::function<bool()>& condition, int limitMs) {
     return true;
 }
 
+// Runs the event loop until every call and event posted to this thread so far has been
+// delivered (a marker posted now arrives after them); false when limitMs passed first. A check
+// that something did not happen is made after this, not after a guessed number of passes.
+inline bool deliverPosted(int limitMs = 30000) {
+    bool delivered = false;
+    QObject marker;
+    QMetaObject::invokeMethod(&marker, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    return waitUntil([&delivered] { return delivered; }, limitMs);
+}
+
 }  // namespace testing_support
