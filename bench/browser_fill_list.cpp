@@ -1,6 +1,6 @@
 // Listing a class of 10,000 documents in ListView1 against inserting 10,000 prepared rows of
-// the same texts into the same widget. Both sides end once the list is on screen (pending
-// events run), as a user sees it.
+// the same texts into the same widget. Both sides end with the same event pass, so that each
+// pays for its own layout and painting: the list is on screen, as a user sees it.
 #include "browser_support.h"
 #include "support/bench.h"
 
@@ -56,6 +56,7 @@ void registerBenchmarks() {
         "fill_list",
         [] {
             window->showBookClass(classId);
+            platform::yield(0);
             benchmark::DoNotOptimize(window->ListView1->topLevelItemCount());
         },
         insertPrepared, setUp);

@@ -5,8 +5,15 @@
 //
 // indexed_search: a search for a three-character key held by about 1% of the documents with
 // the index, against the same search by scan; index_build: building the index against one
-// scan search; index_size: the index's bytes against the decoded text's. Two- and one-character
+// scan search; index_size: the index's bytes against the decoded text's; index_build_memory_mb:
+// the peak resident size of `vlib index` building the index in a process of its own, against a
+// budget of 256 MB. Indexes go to the scratch folder. Two- and one-character
 // keys are timed the same way for the record.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -185,8 +192,30 @@ double seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Peak resident size in MB of `vlib index` building the library's index from nothing, in a
+// process of its own with a fresh cache folder in the scratch folder.
+double buildPeakMb() {
+    const std::string cache = bench::scratchDir() + "/memory-cache";
+    fs::remove_all(cache);
+    const std::string vlib = std::string(VYNE_BIN_DIR) + "/src/vlib";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        execl(vlib.c_str(), "vlib", "index", library().file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("vlib index failed");
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 void ensureIndexed() {
     static bool done = [] {
+        bench::figure("index_build_memory_mb", buildPeakMb(), 256);
         const auto e = cindex::ensureIndex(library().file, "tree", "nr");
         if (!e.index) throw std::runtime_error("index not built");
         bench::figure("index_size", double(e.index->fileSize()), double(library().textBytes));
@@ -207,6 +236,8 @@ void ensureIndexed() {
 }  // namespace
 
 void registerBenchmarks() {
+    // The indexes of this run go to the scratch folder, never to the user's cache.
+    setenv("XDG_CACHE_HOME", (bench::scratchDir() + "/cache").c_str(), 1);
     for (size_t chars : {3, 2, 1}) {
         const std::string name = chars == 3 ? "indexed_search" : "indexed_search_" + std::to_string(chars) + "char";
         bench::sampled(
@@ -217,16 +248,10 @@ void registerBenchmarks() {
         "index_build",
         [] {
             const std::string file = bench::scratchDir() + "/build.vcix";
-            const long before = bench_store::statusKb("VmRSS:");
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const double took = seconds([&] {
+            return seconds([&] {
                 if (cindex::buildIndex(library().file, "tree", "nr", file) != cindex::BuildResult::Built)
                     throw std::runtime_error("build failed");
             });
-            static bool reported = false;
-            if (!reported) bench::figure("index_build_memory_mb", std::max(0L, bench_store::statusKb("VmHWM:") - before) / 1024.0, 256);
-            reported = true;
-            return took;
         },
         [] { return seconds([] { search(false, plantedKey(3)); }); }, ensureIndexed, 5);
 }

@@ -1,7 +1,8 @@
-// vlib convert of a Jet library (the repository's library_basic fixture) into a native one,
-// against mdbtools' own export of the same two tables (tree and nr) to /dev/null. Both sides
-// start their programs, as a user's conversion does.
+// vlib convert of a Jet library of 5,000 documents (the shared library_medium fixture) into a
+// native one, against mdbtools' own export of the same tables (tree, nr and note) to /dev/null.
+// Both sides start their programs, as a user's conversion does.
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-const std::string kLibrary = std::string(VYNE_TEST_FIXTURES) + "/jet/library_basic.mdb";
+const std::string kLibrary = std::string(VYNE_SHARED_FIXTURES) + "/jet/library_medium.mdb";
 
 void run(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
@@ -23,6 +24,9 @@ void registerBenchmarks() {
         "jet_convert",
         [out] { run(std::string(VYNE_BIN_DIR) + "/src/vlib convert '" + kLibrary + "' '" + out + "' --force >/dev/null 2>&1"); },
         [] {
-            run("mdb-export '" + kLibrary + "' tree >/dev/null && mdb-export '" + kLibrary + "' nr >/dev/null");
+            for (const char* table : {"tree", "nr", "note"}) run("mdb-export '" + kLibrary + "' " + table + " >/dev/null");
+        },
+        [] {
+            if (!std::filesystem::is_regular_file(kLibrary)) throw std::runtime_error("missing " + kLibrary);
         });
 }

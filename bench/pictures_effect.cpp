@@ -1,10 +1,11 @@
 // Effect 1 (zoom both ways) of the picture browser at 1280 x 720 on a 4000 x 3000 photograph.
 //
-// effect_speed: frames per second the show produces with pacing off, against a loop that only
-// draws the same already-scaled picture into a fresh 1280 x 720 image filled black (a frame
-// needs its black background).
+// effect_speed: frames per second the show produces with pacing off, against a loop that draws
+// the same frames itself: the same photograph decoded the same way, the same zoom path, into a
+// reused canvas of the window's size, with QPainter's smooth scaling and only the rectangles
+// that change (the last picture's place and the new one's).
 // effect_cpu: processor time over wall time during 10 s of the show paced by the display,
-// against a quarter of one core.
+// against a quarter of one core. bench/run runs this program on Xvfb, where frames are shown.
 #include "browser_support.h"
 #include "pictures/effect_paths.h"
 #include "pictures/modGDIPlusResize.h"
@@ -34,7 +35,8 @@ const QSize kPhoto(4000, 3000);
 struct Fixture {
     store::ctreebook book;
     std::unique_ptr<pictures::PictureBrowser> browser;
-    QImage scaled;     // the photograph fitted to the display
+    QByteArray jpeg;   // the photograph as stored
+    QImage canvas;     // the base's window-sized frame, reused
     int framesPerPicture = 0;
 };
 Fixture* fixture = nullptr;
@@ -80,9 +82,10 @@ void makeFixture() {
     QApplication::sendEvent(browser.get(), &inOrder);
     if (browser->picScrollBox->size() != kDisplay || browser->pictureIds().size() != 2)
         throw std::runtime_error("browser not laid out");
-    const QImage photo = modGDIPlusResize::loadPictureBytes(jpeg);
-    fixture->scaled = modGDIPlusResize::fitPicture(photo, kDisplay);
-    const pictures::EffectPath path = pictures::effectPath(1, kDisplay, photo.size());
+    fixture->jpeg = jpeg;
+    fixture->canvas = QImage(kDisplay, QImage::Format_RGB32);
+    fixture->canvas.fill(Qt::black);
+    const pictures::EffectPath path = pictures::effectPath(1, kDisplay, kPhoto);
     fixture->framesPerPicture = 2 * (path.to - path.from + 1);
 }
 
@@ -110,18 +113,33 @@ double effectFramesPerSecond() {
     return seconds > 0 ? fixture->framesPerPicture / seconds : 0.0;
 }
 
+// The frames of one picture's effect drawn by QPainter: decoded no larger than the effect draws
+// it, as the show decodes; each frame clears what the last one covered and draws the new place.
 double drawFramesPerSecond() {
-    const QImage& scaled = fixture->scaled;
-    const QPoint at((kDisplay.width() - scaled.width()) / 2, (kDisplay.height() - scaled.height()) / 2);
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < fixture->framesPerPicture; ++i) {
-        QImage frame(kDisplay, QImage::Format_RGB32);
-        frame.fill(Qt::black);
-        QPainter(&frame).drawImage(at, scaled);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
-    return fixture->framesPerPicture / (double(clock.nsecsElapsed()) / 1e9);
+    const auto largest = [](QSize shown) { return pictures::effectPath(1, kDisplay, shown).largest; };
+    const QImage image = modGDIPlusResize::loadPictureBytes(fixture->jpeg, largest);
+    const pictures::EffectPath path = pictures::effectPath(1, kDisplay, image.size());
+    QImage& canvas = fixture->canvas;
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRect shown = canvas.rect();
+    int frames = 0;
+    const auto frameAt = [&](int t) {
+        const QRect target = path.target(t);
+        painter.setClipRect(shown | target);
+        painter.fillRect(shown | target, Qt::black);
+        painter.drawImage(target, image);
+        shown = target & canvas.rect();
+        ++frames;
+        return true;
+    };
+    pictures::walkPath(path.from, path.to, 1, frameAt);
+    pictures::walkPath(path.to, path.back, -1, frameAt);
+    painter.end();
+    benchmark::DoNotOptimize(canvas.constBits());
+    return frames / (double(clock.nsecsElapsed()) / 1e9);
 }
 
 double processorTime() {

@@ -25,8 +25,9 @@ bool ctreebook::seekID(engine::Recordset& rs, int32_t id) {
 bool ctreebook::seekIDForward(engine::Recordset& rs, int32_t id) {
     if (rs.index() == "primaryKey") {
         try {
+            const size_t idAt = rs.fieldIndex("id");
             for (int step = 0; step < 8 && !rs.eof() && !rs.bof(); ++step) {
-                const int32_t at = longOrZero(rs.field("id"));
+                const int32_t at = longOrZero(rs.fieldAt(idAt));
                 if (at == id) return true;
                 if (at > id) break;
                 rs.moveNext();

@@ -1,4 +1,5 @@
 // Walks of the class tree and filling the tree, list and combo controls from it.
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,13 +34,15 @@ std::vector<ctreebook::ChildRow> ctreebook::children(int32_t pid, bool full) {
             sizeAt = rs_->fieldIndex("size");
             dtAt = rs_->fieldIndex("dt");
         }
-        // A damaged index can lead the walk round in a circle: a row met before ends it.
-        std::unordered_set<int32_t> seen;
+        // Children come in ascending id order. A damaged index can lead the walk round in a
+        // circle: an id that does not grow ends it.
+        int64_t lastId = INT64_MIN;
         for (; !rs_->eof(); rs_->moveNext()) {
             if (longOrZero(rs_->fieldAt(pidAt)) != pid) break;
             ChildRow row;
             row.id = longOrZero(rs_->fieldAt(idAt));
-            if (!seen.insert(row.id).second) break;
+            if (row.id <= lastId) break;
+            lastId = row.id;
             row.path = boolOrFalse(rs_->fieldAt(pathAt));
             if (full) {
                 row.bt = textOrEmpty(rs_->fieldAt(btAt));

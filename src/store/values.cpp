@@ -41,6 +41,14 @@ std::string textOrEmpty(const engine::Value& v) {
     }
 }
 
+std::string textOrEmpty(engine::Value&& v) {
+    try {
+        return v.isNull() ? std::string() : std::move(v).toText();
+    } catch (...) {
+        return {};
+    }
+}
+
 bool equalsNoCase(const std::string& a, const std::string& b) {
     return util::asciiLower(a) == util::asciiLower(b);
 }

@@ -17,6 +17,7 @@ int32_t longOrZero(const engine::Value& v);
 bool boolOrFalse(const engine::Value& v);
 engine::Date dateOrZero(const engine::Value& v);
 std::string textOrEmpty(const engine::Value& v);  // not trimmed
+std::string textOrEmpty(engine::Value&& v);       // the same, taking the text out of v
 
 bool equalsNoCase(const std::string& a, const std::string& b);
 // Abandons an Edit or AddNew in progress, ignoring errors.

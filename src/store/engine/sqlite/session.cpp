@@ -65,9 +65,11 @@ void Statement::Use::run() {
     }
 }
 
-std::string Statement::Use::text(int column) const {
+std::string Statement::Use::text(int column) const { return std::string(textView(column)); }
+
+std::string_view Statement::Use::textView(int column) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_.stmt_, column));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_.stmt_, column))) : std::string();
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_.stmt_, column))) : std::string_view();
 }
 
 Value Statement::Use::value(int column, DaoType type) const {

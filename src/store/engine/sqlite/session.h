@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "store/engine/database.h"
 #include "store/engine/sqlite/catalog.h"
@@ -44,6 +45,7 @@ public:
         int64_t int64(int column) const { return sqlite3_column_int64(s_.stmt_, column); }
         bool isNull(int column) const { return sqlite3_column_type(s_.stmt_, column) == SQLITE_NULL; }
         std::string text(int column) const;
+        std::string_view textView(int column) const;  // valid until the next step
         Value value(int column, DaoType type) const;  // as a field of that DAO type reads
 
     private:

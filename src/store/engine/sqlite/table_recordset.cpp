@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "store/engine/names.h"
 #include "store/engine/sqlite/field_rules.h"
@@ -10,25 +11,52 @@ namespace engine::sqlite {
 namespace {
 
 enum class Direction { Forward, Backward };
+enum class Seek { None, Equal, AtLeast };
+
+// What the text of a fetch's statement depends on.
+struct FetchShape {
+    int index;
+    Direction direction;
+    Seek seek;
+    uint64_t anchor;  // none (all bits), or the anchor condition's shape
+    std::vector<int> columns;
+    bool operator==(const FetchShape&) const = default;
+};
 
 const size_t kFirstBatch = 2;
 const size_t kLargestBatch = 1024;
 
 // Rows read together, in ascending index order. Only some fields may have been read: the
-// index keys and those asked for before; a long-binary field holds its length.
+// index keys and those asked for before; a long-binary field holds its length. The bytes of
+// text cells lie one after another in one buffer, so that a batch of titles costs one
+// allocation rather than one a row.
 struct Batch {
+    struct Cell {
+        Value value;         // Null, or a value of any other kind than text
+        int64_t textAt = -1; // a text's place in texts
+        size_t textSize = 0;
+    };
     std::vector<int> slot;  // per field: its place in a row of cells, -1 when not read
     size_t width = 0;
     std::vector<int64_t> rowids;
-    std::vector<Value> cells;  // rowids.size() rows of width values
+    std::vector<Cell> cells;  // rowids.size() rows of width values
+    std::string texts;
 
     size_t size() const { return rowids.size(); }
     bool has(size_t column) const { return slot[column] >= 0; }
-    const Value& at(size_t row, size_t column) const { return cells[row * width + slot[column]]; }
+    const Cell& cell(size_t row, size_t column) const { return cells[row * width + slot[column]]; }
+    bool isNull(size_t row, size_t column) const {
+        const Cell& c = cell(row, column);
+        return c.textAt < 0 && c.value.isNull();
+    }
+    Value at(size_t row, size_t column) const {
+        const Cell& c = cell(row, column);
+        return c.textAt < 0 ? c.value : Value(texts.substr(static_cast<size_t>(c.textAt), c.textSize));
+    }
 
     void keepOnly(size_t row) {
-        std::vector<Value> kept(std::make_move_iterator(cells.begin() + row * width),
-                                std::make_move_iterator(cells.begin() + (row + 1) * width));
+        std::vector<Cell> kept(std::make_move_iterator(cells.begin() + row * width),
+                               std::make_move_iterator(cells.begin() + (row + 1) * width));
         cells = std::move(kept);
         rowids.assign(1, rowids[row]);
     }
@@ -74,8 +102,11 @@ public:
         pendingFirst_ = false;
         noMatch_ = true;
         if (!stored.isNull()) {
-            const std::string cond = quoteName(field.name) + (op == "=" ? " = ?" : " >= ?");
-            Batch rows = fetch(Direction::Forward, -1, cond, &stored, kFirstBatch);
+            // An exact key of a unique one-field index finds one row: no second one is read.
+            const bool equal = op == "=";
+            const IndexDef& index = info_.def.indexes[indexNo_];
+            const size_t limit = equal && (index.unique || index.primary) && keys().size() == 1 ? 1 : kFirstBatch;
+            Batch rows = fetch(Direction::Forward, -1, equal ? Seek::Equal : Seek::AtLeast, &stored, limit);
             noMatch_ = rows.size() == 0;
             if (!noMatch_) {
                 placeAt(std::move(rows), 0);
@@ -107,7 +138,7 @@ public:
         live();
         endEdit();
         pendingFirst_ = false;
-        Batch rows = fetch(Direction::Backward, -1, {}, nullptr, kFirstBatch);
+        Batch rows = fetch(Direction::Backward, -1, Seek::None, nullptr, kFirstBatch);
         const size_t last = rows.size() - 1;
         if (rows.size() == 0) placeEmpty(true, true);
         else placeAt(std::move(rows), last);
@@ -212,9 +243,9 @@ public:
             if (mode_ == EditMode::Add) return {};
             return loadLong(editRowid_, c);
         }
-        const Value& v = cell(c);
-        if (f.type == DaoType::LongBinary) return v.isNull() ? Value() : loadLong(currentRowid(), c);
-        return v;
+        const Batch::Cell& v = cell(c);
+        if (f.type == DaoType::LongBinary) return v.value.isNull() ? Value() : loadLong(currentRowid(), c);
+        return batch_.at(cur_, c);
     }
 
     void setField(const std::string& name, const Value& value) override {
@@ -237,6 +268,14 @@ public:
         if (mode_ != EditMode::None && dirty_[c]) return chunkOf(buffer_[c], offset, length);
         if (mode_ == EditMode::Add) return {};
         const int64_t rowid = mode_ == EditMode::InProgress ? editRowid_ : currentRowid();
+        if (offset == 0) {
+            // Every read from the start is one step of a prepared statement: opening a blob
+            // handle compiles a program each time, which costs more than most values' bytes.
+            Value whole = loadLong(rowid, c, DaoType::LongBinary);
+            Bytes out = whole.isNull() ? Bytes() : std::move(whole).toBytes();
+            if (out.size() > static_cast<size_t>(length)) out.resize(static_cast<size_t>(length));
+            return out;
+        }
         sqlite3_blob* blob = nullptr;
         if (sqlite3_blob_open(s_->db, "main", info_.def.name.c_str(), info_.def.fields[c].name.c_str(), rowid, 0,
                               &blob) != SQLITE_OK) {
@@ -277,9 +316,9 @@ public:
         if (mode_ != EditMode::None && dirty_[c])
             return buffer_[c].isNull() ? 0 : static_cast<long>(buffer_[c].toBytes().size());
         if (mode_ == EditMode::Add) return 0;
-        const Value& v = cell(c);
-        if (v.isNull()) return 0;
-        return info_.def.fields[c].type == DaoType::LongBinary ? v.toLong() : static_cast<long>(v.toText().size());
+        const Batch::Cell& v = cell(c);
+        if (v.textAt >= 0) return static_cast<long>(v.textSize);
+        return v.value.isNull() ? 0 : v.value.toLong();
     }
 
 private:
@@ -328,21 +367,37 @@ private:
         return out + (d == Direction::Backward ? "rowid DESC" : "rowid");
     }
 
-    // The condition "strictly after (or before) row `at` of the batch in index order"; its
-    // values go to binds, the rowid last.
-    std::string beyond(size_t at, Direction d, std::vector<Value>& binds) const {
+    // Whether row `at` of the batch is beyond-compared by row values (forward, ascending keys,
+    // none Null), and which of its keys are Null: together with the direction, what the text of
+    // the condition below depends on.
+    uint64_t beyondShape(size_t at, Direction d) const {
         const std::vector<KeyPart>& ks = keys();
         bool simple = d == Direction::Forward;
-        for (const KeyPart& k : ks) simple = simple && !k.descending && !batch_.at(at, k.column).isNull();
-        if (simple) {
+        uint64_t nulls = 0;
+        for (size_t i = 0; i < ks.size(); ++i) {
+            const bool null = batch_.isNull(at, ks[i].column);
+            simple = simple && !ks[i].descending && !null;
+            if (null && i < 63) nulls |= uint64_t(1) << i;
+        }
+        return simple ? 0 : (nulls << 1) | 1;
+    }
+
+    // The condition "strictly after (or before) row `at` of the batch in index order"; its
+    // values go to binds, the rowid last. Its text goes to sql when asked for.
+    void beyond(size_t at, Direction d, std::vector<Value>& binds, std::string* sql) const {
+        const std::vector<KeyPart>& ks = keys();
+        if (beyondShape(at, d) == 0) {
             // Row values let SQLite start the index scan right at the anchor.
             std::string left = "(", right = "(";
             for (const KeyPart& k : ks) {
-                left += quoteName(info_.def.fields[k.column].name) + ", ";
-                right += "?, ";
+                if (sql) {
+                    left += quoteName(info_.def.fields[k.column].name) + ", ";
+                    right += "?, ";
+                }
                 binds.push_back(batch_.at(at, k.column));
             }
-            return left + "rowid) > " + right + "?)";
+            if (sql) *sql = left + "rowid) > " + right + "?)";
+            return;
         }
         // General form, correct with Null keys (they sort first) and descending fields.
         std::string out = "(";
@@ -350,7 +405,7 @@ private:
         std::vector<Value> prefixBinds;
         for (const KeyPart& k : ks) {
             const std::string col = quoteName(info_.def.fields[k.column].name);
-            const Value& v = batch_.at(at, k.column);
+            const Value v = batch_.at(at, k.column);
             const bool smaller = k.descending != (d == Direction::Backward);  // beyond means smaller keys
             std::string term;
             if (v.isNull()) term = smaller ? "0" : col + " IS NOT NULL";
@@ -363,7 +418,7 @@ private:
         }
         out += "(" + prefix + (d == Direction::Backward ? "rowid < ?" : "rowid > ?") + "))";
         binds.insert(binds.end(), prefixBinds.begin(), prefixBinds.end());
-        return out;
+        if (sql) *sql = std::move(out);
     }
 
     // "rowid, <columns>"; a long-binary field gives its length.
@@ -387,32 +442,51 @@ private:
     void readInto(Batch& b, Statement::Use& q, const std::vector<int>& columns) const {
         b.rowids.push_back(q.int64(0));
         for (size_t i = 0; i < columns.size(); ++i) {
+            const int column = static_cast<int>(i) + 1;
             const DaoType t = info_.def.fields[columns[i]].type;
-            b.cells.push_back(q.value(static_cast<int>(i) + 1, t == DaoType::LongBinary ? DaoType::Long : t));
+            if ((t == DaoType::Text || t == DaoType::Memo) && !q.isNull(column)) {
+                const std::string_view text = q.textView(column);
+                b.cells.push_back({Value(), static_cast<int64_t>(b.texts.size()), text.size()});
+                b.texts.append(text);
+                continue;
+            }
+            b.cells.push_back({q.value(column, t == DaoType::LongBinary ? DaoType::Long : t)});
         }
     }
 
     // Rows in ascending index order: after (before) row `anchor` of the batch, or from the
-    // start (end) when anchor is -1; with cond and its value when given.
-    Batch fetch(Direction d, long anchor, const std::string& cond, const Value* condValue, size_t limit) const {
+    // start (end) when anchor is -1; when seek says so, only those whose first key field is
+    // equal to (at least) key.
+    Batch fetch(Direction d, long anchor, Seek seek, const Value* key, size_t limit) const {
         // The index keys and every field asked for so far; the rest is read when asked for.
         std::vector<int> columns;
         for (size_t c = 0; c < wanted_.size(); ++c) {
-            bool key = false;
-            for (const KeyPart& k : keys()) key = key || k.column == static_cast<int>(c);
-            if (key || wanted_[c]) columns.push_back(static_cast<int>(c));
+            bool isKey = false;
+            for (const KeyPart& k : keys()) isKey = isKey || k.column == static_cast<int>(c);
+            if (isKey || wanted_[c]) columns.push_back(static_cast<int>(c));
         }
         std::vector<Value> binds;
-        std::string where = cond;
-        if (condValue) binds.push_back(*condValue);
-        if (anchor >= 0) {
-            const std::string b = beyond(static_cast<size_t>(anchor), d, binds);
-            where = where.empty() ? b : where + " AND " + b;
+        if (seek != Seek::None) binds.push_back(*key);
+        // The statement's text depends only on the shape of the fetch: it is made once a shape.
+        FetchShape shape{indexNo_, d, seek, anchor >= 0 ? beyondShape(static_cast<size_t>(anchor), d) : ~uint64_t(0),
+                         columns};
+        Statement* statement = nullptr;
+        for (const auto& [known, made] : statements_)
+            if (known == shape) statement = made;
+        std::string anchorCondition;
+        if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, statement ? nullptr : &anchorCondition);
+        if (!statement) {
+            std::string where;
+            if (seek != Seek::None)
+                where = quoteName(info_.def.fields[keys().front().column].name) + (seek == Seek::Equal ? " = ?" : " >= ?");
+            if (anchor >= 0) where = where.empty() ? anchorCondition : where + " AND " + anchorCondition;
+            std::string sql = "SELECT " + selectList(columns) + " FROM " + table_;
+            if (!where.empty()) sql += " WHERE " + where;
+            sql += " ORDER BY " + orderBy(d) + " LIMIT ?";
+            statement = &s_->statement(sql);
+            statements_.emplace_back(std::move(shape), statement);
         }
-        std::string sql = "SELECT " + selectList(columns) + " FROM " + table_;
-        if (!where.empty()) sql += " WHERE " + where;
-        sql += " ORDER BY " + orderBy(d) + " LIMIT ?";
-        Statement::Use q(s_->statement(sql));
+        Statement::Use q(*statement);
         int i = 1;
         for (const Value& v : binds) q.bind(i++, v);
         if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
@@ -435,15 +509,20 @@ private:
         return true;
     }
 
-    Value loadLong(int64_t rowid, size_t c) const {
-        Statement::Use q(s_->statement("SELECT " + quoteName(info_.def.fields[c].name) + " FROM " + table_ +
-                                       " WHERE rowid = ?"));
+    // Field c of the row, read as the type given (the field's own by default).
+    Value loadLong(int64_t rowid, size_t c, std::optional<DaoType> as = {}) const {
+        if (valueStatements_.empty()) valueStatements_.assign(info_.def.fields.size(), nullptr);
+        Statement*& statement = valueStatements_[c];
+        if (!statement)
+            statement = &s_->statement("SELECT " + quoteName(info_.def.fields[c].name) + " FROM " + table_ +
+                                       " WHERE rowid = ?");
+        Statement::Use q(*statement);
         q.bindInt64(1, rowid);
-        return q.step() ? q.value(0, info_.def.fields[c].type) : Value();
+        return q.step() ? q.value(0, as.value_or(info_.def.fields[c].type)) : Value();
     }
 
     void first() const {
-        Batch rows = fetch(Direction::Forward, -1, {}, nullptr, kFirstBatch);
+        Batch rows = fetch(Direction::Forward, -1, Seek::None, nullptr, kFirstBatch);
         if (rows.size() == 0) placeEmpty(true, true);
         else placeAt(std::move(rows), 0);
     }
@@ -506,13 +585,13 @@ private:
 
     // A field of the current row; one the batch did not read is read now, and with every
     // batch from now on.
-    const Value& cell(size_t c) const {
+    const Batch::Cell& cell(size_t c) const {
         currentRowid();
         if (!batch_.has(c)) {
             wanted_[c] = true;
             completeRow();
         }
-        return batch_.at(cur_, c);
+        return batch_.cell(cur_, c);
     }
 
     void step(Direction d) {
@@ -537,7 +616,7 @@ private:
             --cur_;
             return;
         }
-        Batch rows = fetch(d, static_cast<long>(cur_), {}, nullptr, nextLimit_);
+        Batch rows = fetch(d, static_cast<long>(cur_), Seek::None, nullptr, nextLimit_);
         if (rows.size() == 0) {
             batch_.keepOnly(cur_);
             cur_ = 0;
@@ -606,6 +685,9 @@ private:
     mutable bool bof_ = true, eof_ = true, deleted_ = false;
     mutable uint64_t generation_ = 0;
     mutable size_t nextLimit_ = 32;
+    // The session's statements this recordset's fetches use (they live as long as the session).
+    mutable std::vector<std::pair<FetchShape, Statement*>> statements_;
+    mutable std::vector<Statement*> valueStatements_;  // per field: the read of its value by rowid
 
     EditMode mode_ = EditMode::None;
     std::vector<Value> buffer_;
