@@ -5,7 +5,7 @@
 // reused canvas of the window's size, with QPainter's smooth scaling and only the rectangles
 // that change (the last picture's place and the new one's).
 // effect_cpu: processor time over wall time during 10 s of the show paced by the display,
-// against a quarter of one core. bench/run runs this program on Xvfb, where frames are shown.
+// against a quarter of one core. bench/run measures it on Xvfb, where frames are shown.
 #include "browser_support.h"
 #include "pictures/effect_paths.h"
 #include "pictures/modGDIPlusResize.h"
