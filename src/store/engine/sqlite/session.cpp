@@ -73,26 +73,31 @@ std::string_view Statement::Use::textView(int column) const {
 }
 
 Value Statement::Use::value(int column, DaoType type) const {
-    sqlite3_stmt* st = s_.stmt_;
-    const int stored = sqlite3_column_type(st, column);
+    // The column's value is fetched once; reading it is then plain access. The value is an
+    // unprotected one, which is sound here: a connection is only ever used by one thread.
+    sqlite3_value* v = sqlite3_column_value(s_.stmt_, column);
+    const int stored = sqlite3_value_type(v);
     if (stored == SQLITE_NULL) return {};
     switch (type) {
-    case DaoType::Boolean: return Value(sqlite3_column_int64(st, column) != 0);
+    case DaoType::Boolean: return Value(sqlite3_value_int64(v) != 0);
     case DaoType::Byte:
     case DaoType::Integer:
     case DaoType::Long:
-        if (stored == SQLITE_INTEGER) return Value(static_cast<int32_t>(sqlite3_column_int64(st, column)));
-        return Value(Value(sqlite3_column_double(st, column)).toLong());
+        if (stored == SQLITE_INTEGER) return Value(static_cast<int32_t>(sqlite3_value_int64(v)));
+        return Value(Value(sqlite3_value_double(v)).toLong());
     case DaoType::Currency:
     case DaoType::Single:
-    case DaoType::Double: return Value(sqlite3_column_double(st, column));
-    case DaoType::Date: return Value(Date{sqlite3_column_double(st, column)});
+    case DaoType::Double: return Value(sqlite3_value_double(v));
+    case DaoType::Date: return Value(Date{sqlite3_value_double(v)});
     case DaoType::Text:
-    case DaoType::Memo: return Value(text(column));
+    case DaoType::Memo: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(p ? std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string());
+    }
     case DaoType::Binary:
     case DaoType::LongBinary: {
-        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, column));
-        const int n = sqlite3_column_bytes(st, column);
+        const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
+        const int n = sqlite3_value_bytes(v);
         return Value(p ? Bytes(p, p + n) : Bytes());
     }
     }

@@ -334,6 +334,9 @@ private:
 
     size_t column(const std::string& name) const {
         live();
+        // Callers nearly always spell a name as it was defined: that is tried first.
+        for (size_t i = 0; i < info_.def.fields.size(); ++i)
+            if (info_.def.fields[i].name == name) return i;
         for (size_t i = 0; i < info_.def.fields.size(); ++i)
             if (namesEqual(info_.def.fields[i].name, name)) return i;
         throw Error(ErrorCode::NotFound, "Item not found in this collection: field '" + name + "'");
