@@ -1,4 +1,5 @@
 // Walks of the class tree and filling the tree, list and combo controls from it.
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,15 +35,21 @@ std::vector<ctreebook::ChildRow> ctreebook::children(int32_t pid, bool full) {
             sizeAt = rs_->fieldIndex("size");
             dtAt = rs_->fieldIndex("dt");
         }
-        // Children come in ascending id order. A damaged index can lead the walk round in a
-        // circle: an id that does not grow ends it.
-        int64_t lastId = INT64_MIN;
+        // A damaged index can lead the walk round in a circle: a row met before ends it. While
+        // ids grow, as the index orders them, none can have been met; the set of ids met is made
+        // only once they stop growing.
+        int64_t largestId = INT64_MIN;
+        std::unordered_set<int32_t> seen;
         for (; !rs_->eof(); rs_->moveNext()) {
             if (longOrZero(rs_->fieldAt(pidAt)) != pid) break;
             ChildRow row;
             row.id = longOrZero(rs_->fieldAt(idAt));
-            if (row.id <= lastId) break;
-            lastId = row.id;
+            if (row.id <= largestId || !seen.empty()) {
+                if (seen.empty())
+                    for (const ChildRow& met : rows) seen.insert(met.id);
+                if (!seen.insert(row.id).second) break;
+            }
+            largestId = std::max<int64_t>(largestId, row.id);
             row.path = boolOrFalse(rs_->fieldAt(pathAt));
             if (full) {
                 row.bt = textOrEmpty(rs_->fieldAt(btAt));
