@@ -350,7 +350,9 @@ TEST(JetDatabase, DamagedFilesGiveAClearError) {
             EXPECT_FALSE(c.code) << "opened";
         } catch (const engine::Error& e) {
             EXPECT_EQ(e.code(), c.code.value_or(ErrorCode::Corrupt)) << e.what();
-            if (e.code() == ErrorCode::Corrupt) EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos);
+            if (e.code() == ErrorCode::Corrupt) {
+                EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos);
+            }
         }
         EXPECT_EQ(testing_support::readFile(path), c.bytes);
     }
