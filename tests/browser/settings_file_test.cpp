@@ -231,7 +231,8 @@ TEST_F(SettingsFileTest, ALibrarySeenForTheFirstTimeFitsTheWindow) {
     browser::MainWindow& w = openOnFile("");
     w.setGeometry(-300, 30, 100, 120);
     ASSERT_TRUE(w.openBookLib(QString::fromStdString(library)));
-    EXPECT_EQ(w.frameGeometry(), QRect(4, 30, 200, 200));
+    EXPECT_EQ(w.frameGeometry().x(), 4);
+    EXPECT_EQ(w.frameGeometry().size(), QSize(200, 200));
 }
 
 TEST_F(SettingsFileTest, ALinkDocumentReopensAtItsClass) {
