@@ -122,7 +122,8 @@ bool splitCsv(std::string_view record, std::vector<std::string>& fields) {
 }  // namespace
 
 SourceError::SourceError(const std::string& file, size_t line, const std::string& message)
-    : std::runtime_error(file + (line ? ":" + std::to_string(line) : std::string()) + ": " + message) {}
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+    : std::runtime_error(file + (line ? std::string(":").append(std::to_string(line)) : std::string()) + ": " + message) {}
 
 std::string utf8Of(char32_t c) {
     std::string out;

@@ -102,7 +102,8 @@ void removeBuildFiles(const fs::path& temporary) {
 
 // What builds of the same file left when they were ended by force (their process is gone).
 void removeAbandonedBuilds(const fs::path& target) {
-    const std::string prefix = "." + target.filename().string() + ".building-";
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+    const std::string prefix = std::string(".").append(target.filename().string()).append(".building-");
     std::error_code ec;
     for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
          !ec && it != end; it.increment(ec)) {
@@ -121,8 +122,10 @@ void removeAbandonedBuilds(const fs::path& target) {
 void writeDictionary(const DictionaryRows& rows, const std::string& path, const BuildProgress& progress) {
     const fs::path target(path);
     removeAbandonedBuilds(target);
-    const fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".building-" + std::to_string(::getpid()));
+    const fs::path temporary = target.parent_path() / std::string(".")
+                                                          .append(target.filename().string())
+                                                          .append(".building-")
+                                                          .append(std::to_string(::getpid()));
     removeBuildFiles(temporary);
     try {
         auto db = engine::createDatabase(temporary.string(), ";LANGID=0x0804;CP=936;COUNTRY=0", 64);

@@ -20,12 +20,9 @@ namespace {
 
 std::string s(const QString& text) { return text.toStdString(); }
 
-// Why the library cannot be opened, in plain words.
+// A library by every test of its kind that the store fails to open all the same.
 QString cannotOpenText(const QString& fileName) {
-    const std::string problem = store::ctreebook::libraryProblem(s(fileName));
-    return "The book library " + fileName + " cannot be opened" +
-           (problem.empty() ? QString(": it may be damaged, in use by another program or unreadable.")
-                            : ": " + QString::fromStdString(problem));
+    return "The book library " + fileName + " cannot be opened: it may be damaged, in use by another program or unreadable.";
 }
 
 }  // namespace
@@ -44,7 +41,7 @@ bool MainWindow::openBookLib(const QString& given) {
         return false;
     }
     // A library that cannot be opened changes nothing: the one shown stays.
-    if (store::ctreebook probe; !probe.openDB(s(fileName), settings_.myTabName, settings_.myNRTabName)) {
+    if (!store::ctreebook().openDB(s(fileName), settings_.myTabName, settings_.myNRTabName)) {
         showStatus(cannotOpenText(fileName), 99);
         return false;
     }
