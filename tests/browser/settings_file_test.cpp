@@ -225,6 +225,22 @@ TEST_F(SettingsFileTest, PlacesAndTreeWidthsAreFittedAsTheyAreRead) {
     }
 }
 
+// A library in a folder whose name holds letters code page 936 lacks is shown again at the
+// next start.
+TEST_F(SettingsFileTest, ALibraryInAFolderOfAnyLettersIsShownAgainAtTheNextStart) {
+    const std::string folder = dir.file("j\u00f6rg/B\u00fccher \ud55c");
+    std::filesystem::create_directories(folder);
+    const std::string moved = folder + "/books.mdb";
+    std::filesystem::copy_file(library, moved);
+    openOnFile(QString::fromStdString(moved));
+    window.reset();
+    browser::MainWindow& again = openOnFile("");
+    const std::string kept = std::filesystem::canonical(moved).string();
+    EXPECT_EQ(again.myDBName().toStdString(), kept);
+    EXPECT_TRUE(again.cbook.openOK());
+    EXPECT_EQ(again.history(), std::vector<std::string>{kept});
+}
+
 // A library seen for the first time keeps the window's place, made at least 3000 twips each
 // way and fitted to the screen.
 TEST_F(SettingsFileTest, ALibrarySeenForTheFirstTimeFitsTheWindow) {
