@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace settings {
 namespace {
@@ -19,6 +20,16 @@ constexpr size_t kCachedFiles = 8;
 constexpr size_t kIndexedSections = 4096;
 
 bool isBlank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+// Orders folded names by their bytes. std::vector's own ordering would serve, but GCC 12 warns
+// falsely about its memcmp (-Wstringop-overread) in optimised builds.
+struct ByteOrder {
+    static std::string_view view(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+    bool operator()(const Bytes& a, const Bytes& b) const { return view(a) < view(b); }
+    bool operator()(const std::pair<Bytes, Bytes>& a, const std::pair<Bytes, Bytes>& b) const {
+        return std::pair(view(a.first), view(a.second)) < std::pair(view(b.first), view(b.second));
+    }
+};
 
 // An ASCII letter's lower case.
 uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c; }
@@ -105,8 +116,8 @@ public:
 
     // The first sections of each name, by folded name, found in one pass: at most `most`
     // names; `complete` tells whether every section of the file is among them.
-    std::map<Bytes, Section> indexSections(size_t most, bool& complete) const {
-        std::map<Bytes, Section> index;
+    std::map<Bytes, Section, ByteOrder> indexSections(size_t most, bool& complete) const {
+        std::map<Bytes, Section, ByteOrder> index;
         Section* open = nullptr;
         complete = true;
         forLines(0, bytes.size(), [&](const Line& line) {
@@ -294,9 +305,9 @@ struct Snapshot {
     util::FileStamp stamp;
     bool readable = false;
     Document doc;
-    std::map<Bytes, std::optional<Document::Section>> sections;
+    std::map<Bytes, std::optional<Document::Section>, ByteOrder> sections;
     bool indexed = false, indexComplete = false;
-    std::map<std::pair<Bytes, Bytes>, std::optional<std::string>> values;
+    std::map<std::pair<Bytes, Bytes>, std::optional<std::string>, ByteOrder> values;
 };
 
 std::mutex gMutex;  // guards everything below
