@@ -304,7 +304,7 @@ TEST(JetDatabase, EveryWriteIsRefused) {
     auto db = open("library_basic.mdb");
     auto rs = db->openTable("tree");
     const std::vector<std::function<void()>> writes = {
-        [&] { db->createTable(engine::TableDef{"x", {{"id"}}, {}}); },
+        [&] { db->createTable(engine::TableDef{"x", {engine::FieldDef{.name = "id", .defaultValue = {}}}, {}}); },
         [&] { db->deleteTable("note"); },
         [&] { db->createProperty("tree", "p", DaoType::Long, Value(int32_t(1))); },
         [&] { rs->addNew(); },
