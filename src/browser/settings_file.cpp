@@ -113,7 +113,7 @@ public:
         cInifile ini = ini_;
         ini.section = "prgControl";
         ini.key = key;
-        ini.Default = "\x01";  // no stored value is this
+        ini.Default = std::string(1, '\x01');  // no stored value is this (a character: GCC 12 warns falsely on a literal)
         std::string value = ini.Value();
         if (value == ini.Default) return std::nullopt;
         return value;
