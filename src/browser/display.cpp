@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTreeWidget>
 
@@ -65,15 +64,6 @@ bool looksLikeAddress(const QString& target) {
     if (QFileInfo(target).isFile()) return false;
     return target.contains("://") || clsFilePath::isURL(s(target)) || target.startsWith("about:") ||
            target.startsWith("www.", Qt::CaseInsensitive);
-}
-
-// Selects length characters from start, both kept inside the text.
-void selectText(QPlainTextEdit* box, int start, int length) {
-    const int end = std::max(box->document()->characterCount() - 1, 0);
-    QTextCursor caret = box->textCursor();
-    caret.setPosition(std::clamp(start, 0, end));
-    caret.setPosition(std::min(caret.position() + std::max(length, 0), end), QTextCursor::KeepAnchor);
-    box->setTextCursor(caret);
 }
 
 // A document's decoded content: n is its length, -1 when it could not be read.
@@ -152,7 +142,7 @@ void MainWindow::showBookDoc(int32_t id) {
 
 void MainWindow::setTextDocument(const QString& text) {
     rt1->setPlainText(text);
-    selectText(rt1, 0, 2);
+    rt1->setSelection(0, 2);
     Picture3->show();
     rt1->show();
     Picture3->raise();
@@ -377,7 +367,7 @@ void MainWindow::fullScreenShow() {
         return;
     }
     if (clsFilePath::isTxtLiked(format) && Picture3->isVisible())
-        openFormBook(q(cbook.getPPathName(id, false)), rt1->toPlainText(), rt1->textCursor().selectionStart());
+        openFormBook(q(cbook.getPPathName(id, false)), rt1->toPlainText(), int(rt1->selectionStart()));
 }
 
 void MainWindow::openPictureBrowser() {
@@ -398,7 +388,7 @@ void MainWindow::openFormBook(const QString& title, const QString& text, int car
     if (!formBook_) {
         reader::FormBookLinks links;
         links.nextText = [this](int direction) { return showNextNR(direction); };
-        links.handBackCaret = [this](int at, int length) { selectText(rt1, at, length); };
+        links.handBackCaret = [this](int at, int length) { rt1->setSelection(at, length); };
         links.backPicture = [this](int mode) { return pickBackPicture(q(settings_.textWinBackPicFile), mode); };
         links.speedChanged = [this](int level) { settings_.wSleep = level; };
         links.lookToKeep = [this](const reader::ReaderLook& look) {

@@ -14,6 +14,7 @@
 #include "browser/selection_ring.h"
 #include "platform/icons.h"
 #include "platform/qt_controls.h"
+#include "platform/text_pane.h"
 #include "platform/viewer.h"
 #include "settings/ui/form_time_fix.h"
 #include "settings/ui/options_dialog.h"
@@ -33,7 +34,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextEdit;
@@ -196,7 +196,7 @@ public:
     QTreeWidget* tvw1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
     QTreeWidget* ListView2 = nullptr;
-    QPlainTextEdit* rt1 = nullptr;
+    platform::TextPane* rt1 = nullptr;
     PicturePane* Picture1 = nullptr;
     QWidget* Picture2 = nullptr;
     QWidget* Picture3 = nullptr;
