@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/text_pane.h"
 #include "reader/form_book.h"
+#include "support/novel_text.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "window_fixture.h"
@@ -210,6 +211,15 @@ TEST_F(ExplainWindowTest, BalloonFromTheDictionaryInTheProgramDataFolder) {
     w.shutdown();
     EXPECT_FALSE(w.explainModule.dictionaryOpen());
     EXPECT_EQ(w.explainTips.tipWindow(), nullptr);
+}
+
+TEST_F(ExplainWindowTest, TheWordAtACaretDeepInALongTextIsExplained) {
+    copyDictionaryTo(home.file("data"));
+    browser::MainWindow& w = openWith(2, "");
+    const QString text = testing_support::novelText(3'000'000) + "书 cats";
+    w.rt1->setPlainText(text);
+    releaseAt(w, int(text.size() - 3));  // inside "cats"
+    EXPECT_EQ(w.explainTips.toolText(w.rt1->viewport()), "猫");
 }
 
 TEST_F(ExplainWindowTest, AClickInsideASelectionExplainsTheWordClickedNotTheSelection) {

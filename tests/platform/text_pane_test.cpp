@@ -2,6 +2,7 @@
 // scrolling, accessibility, and texts of odd shapes.
 #include "platform/text_blocks.h"
 #include "platform/text_pane.h"
+#include "support/novel_text.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -16,17 +17,7 @@
 namespace platform {
 namespace {
 
-// About `chars` characters of Chinese paragraphs with a chapter heading every 200 lines.
-QString novel(qsizetype chars) {
-    const QString sentence = QStringLiteral("天下大势，分久必合，合久必分。周末七国分争，并入于秦。");
-    QString text;
-    text.reserve(chars + 200);
-    for (int line = 0; text.size() < chars; ++line) {
-        if (line % 200 == 0) text += QStringLiteral("第%1章 开端\n").arg(line / 200 + 1);
-        else text += QStringLiteral("　　") + sentence.repeated(1 + line % 5) + u'\n';
-    }
-    return text;
-}
+using testing_support::novelText;
 
 struct Pane {
     TextPane pane;
@@ -119,7 +110,7 @@ TEST(TextPane, OffsetsCountLineEndsAsOneCharacter) {
 }
 
 TEST(TextPane, CaretAndSelectionAtTheEndOfALongText) {
-    const QString text = novel(3'000'000);
+    const QString text = novelText(3'000'000);
     Pane p(text);
     const auto caretMoves = countOf(p.pane, &TextPane::caretOffsetChanged);
     key(p.pane, Qt::Key_End, Qt::ControlModifier);
@@ -147,7 +138,7 @@ TEST(TextPane, CaretAndSelectionAtTheEndOfALongText) {
 }
 
 TEST(TextPane, KeysMoveByCharacterLineAndPage) {
-    Pane p("ab\ncd\n" + novel(200'000));
+    Pane p("ab\ncd\n" + novelText(200'000));
     key(p.pane, Qt::Key_Right);
     key(p.pane, Qt::Key_Right);
     EXPECT_EQ(p.pane.caretOffset(), 2) << "at the first line's end";
@@ -171,7 +162,7 @@ TEST(TextPane, KeysMoveByCharacterLineAndPage) {
 }
 
 TEST(TextPane, MouseSelectsAndTheViewFollowsTheScrollBar) {
-    const QString text = novel(2'000'000);
+    const QString text = novelText(2'000'000);
     Pane p(text);
     QScrollBar* bar = p.pane.verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -198,7 +189,7 @@ TEST(TextPane, MouseSelectsAndTheViewFollowsTheScrollBar) {
 }
 
 TEST(TextPane, ShowOffsetAtTopAndSetSelectionScroll) {
-    const QString text = novel(3'000'000);
+    const QString text = novelText(3'000'000);
     Pane p(text);
     const qsizetype deep = text.indexOf(QStringLiteral("第100章"));
     ASSERT_GT(deep, 0);

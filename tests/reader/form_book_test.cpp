@@ -4,6 +4,7 @@
 #include "platform/colour.h"
 #include "platform/dialogs.h"
 #include "reader/form_book.h"
+#include "support/novel_text.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -359,30 +360,37 @@ TEST_F(FormBookTest, QuittingTheProgramEndsARunningScroll) {
 }
 
 TEST_F(FormBookTest, AutoScrollRestsAtTheEndOfATextThenMovesOnToTheNextDocument) {
-    reader::ReaderShared shared;
-    shared.wSleep = 0;
-    make({}, shared);
-    nextTexts = {longText(400)};
-    open(longText(100));
-    // The room kept below the text lets its end come up to the top; the next document comes in
-    // once position + look-ahead exceeds the maximum, not before.
-    const int lookAhead = int(std::lround(book->rt1->fontMetrics().lineSpacing() * 2.2));
-    scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
-    const int lastPosition = scrollBar()->maximum() - lookAhead + 1;
-    const qint64 start = clockMs;
-    std::vector<int> positions;
-    onFrame = [&](int) {
-        if (directions.empty()) positions.push_back(scrollValue());
-        if (!nextTextAtMs.empty() && clockMs > nextTextAtMs[0] + 1000) book->requestStop();
-    };
-    book->autoScroll();
-    ASSERT_EQ(directions, std::vector<int>{1});
-    EXPECT_EQ(positions.back(), lastPosition);
-    EXPECT_GE(nextTextAtMs[0] - start, reader::kNextDocPauseMs);
-    EXPECT_LE(nextTextAtMs[0] - start, reader::kNextDocPauseMs + 3 * frameMs);
-    EXPECT_EQ(book->rt1->toPlainText(), nextTexts[0]);
-    EXPECT_EQ(book->rt1->caretOffset(), 0);
-    EXPECT_EQ(scrollValue(), 60) << "the next text scrolls from its top";
+    // A short text, and one of a few megabytes started near its end.
+    for (const QString& text : {longText(100), testing_support::novelText(3'000'000)}) {
+        reader::ReaderShared shared;
+        shared.wSleep = 0;
+        make({}, shared);
+        directions.clear();
+        nextTextAtMs.clear();
+        nextTexts = {longText(400)};
+        open(text);
+        // The room kept below the text lets its end come up to the top; the next document comes
+        // in once position + look-ahead exceeds the maximum, not before.
+        const int lookAhead = int(std::lround(book->rt1->fontMetrics().lineSpacing() * 2.2));
+        scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
+        // Once the end is laid out, the range holds its exact height.
+        scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
+        const int lastPosition = scrollBar()->maximum() - lookAhead + 1;
+        const qint64 start = clockMs;
+        std::vector<int> positions;
+        onFrame = [&](int) {
+            if (directions.empty()) positions.push_back(scrollValue());
+            if (!nextTextAtMs.empty() && clockMs > nextTextAtMs[0] + 1000) book->requestStop();
+        };
+        book->autoScroll();
+        ASSERT_EQ(directions, std::vector<int>{1});
+        EXPECT_EQ(positions.back(), lastPosition);
+        EXPECT_GE(nextTextAtMs[0] - start, reader::kNextDocPauseMs);
+        EXPECT_LE(nextTextAtMs[0] - start, reader::kNextDocPauseMs + 3 * frameMs);
+        EXPECT_EQ(book->rt1->toPlainText(), nextTexts[0]);
+        EXPECT_EQ(book->rt1->caretOffset(), 0);
+        EXPECT_EQ(scrollValue(), 60) << "the next text scrolls from its top";
+    }
 }
 
 // A long text is laid out only where it is shown: the scroll range is the whole text's from the
