@@ -20,6 +20,8 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <cstring>
+
 namespace browser {
 
 namespace {
@@ -64,6 +66,31 @@ bool looksLikeAddress(const QString& target) {
     if (QFileInfo(target).isFile()) return false;
     return target.contains("://") || clsFilePath::isURL(s(target)) || target.startsWith("about:") ||
            target.startsWith("www.", Qt::CaseInsensitive);
+}
+
+// ANSI bytes as text, decoded a stretch of lines at a time, so that no UTF-8 copy of a long
+// text is ever held beside it. A line end byte never lies inside a character, so cutting after
+// one keeps every character whole; a stretch without one runs on to the next line end.
+QString textOfAnsi(const store::Bytes& bytes) {
+    constexpr size_t kStretch = size_t(1) << 20;
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    QString text;
+    text.reserve(qsizetype(size));  // never more characters than bytes
+    for (size_t pos = 0; pos < size;) {
+        size_t end = std::min(pos + kStretch, size);
+        if (end < size) {
+            if (const void* last = memrchr(data + pos, '\n', end - pos)) {
+                end = size_t(static_cast<const uint8_t*>(last) - data) + 1;
+            } else {
+                const void* next = memchr(data + end, '\n', size - end);
+                end = next ? size_t(static_cast<const uint8_t*>(next) - data) + 1 : size;
+            }
+        }
+        text += QString::fromStdString(util::ansiToUtf8(data + pos, end - pos));
+        pos = end;
+    }
+    return text;
 }
 
 // A document's decoded content: n is its length, -1 when it could not be read.
@@ -113,7 +140,7 @@ void MainWindow::showBookDoc(int32_t id) {
     if (read) {
         const std::string ext = s(format);
         if (clsFilePath::isTxtLiked(ext)) {
-            setTextDocument(n < 1 ? QString() : q(util::ansiToUtf8(bytes)));
+            setTextDocument(n < 1 ? QString() : textOfAnsi(bytes));
         } else if (clsFilePath::isJpgLiked(ext)) {
             showPicBytes(toByteArray(bytes), pictureOwnSize_);
         } else if (!clsFilePath::isLinked(ext)) {
@@ -140,8 +167,8 @@ void MainWindow::showBookDoc(int32_t id) {
     showStatus(status, 1);
 }
 
-void MainWindow::setTextDocument(const QString& text) {
-    rt1->setPlainText(text);
+void MainWindow::setTextDocument(QString text) {
+    rt1->setPlainText(std::move(text));
     rt1->setSelection(0, 2);
     Picture3->show();
     rt1->show();
@@ -289,8 +316,9 @@ QString MainWindow::showNextNR(int direction) {
     QTreeWidgetItem* node = selectedNode();
     if (!node) return {};
     const int32_t id = platform::idOf(node);
-    if (!clsFilePath::isTxtLiked(cbook.gsByid(id))) return {};
-    return q(cbook.getTextNR(id));
+    if (cbook.gsByid(id) != "txt") return {};
+    store::Bytes bytes;
+    return cbook.getNR(id, bytes) > 0 ? textOfAnsi(bytes) : QString();
 }
 
 void MainWindow::refreshTextColour() {

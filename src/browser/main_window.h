@@ -343,7 +343,7 @@ private:
     // is being shown the text waits and is added to its status line; later it goes to the
     // status bar at once, and an empty text brings the document's status line back.
     void reportDisplayProblem(const QString& text);
-    void setTextDocument(const QString& text);
+    void setTextDocument(QString text);
     void openFormBook(const QString& title, const QString& text, int caret);
     void recolourSubtree(QTreeWidgetItem* item, bool readed);
     void moveExplainOutline(const QPoint& globalPos);

@@ -21,8 +21,8 @@ qsizetype cutPoint(const QString& text, qsizetype from) {
 
 }  // namespace
 
-void TextBlocks::reset(const QString& text) {
-    text_ = text;
+void TextBlocks::reset(QString text) {
+    text_ = std::move(text);
     starts_.clear();
     starts_.push_back(0);
     const QStringView view(text_);

@@ -24,7 +24,7 @@ public:
     static constexpr qsizetype kMaxBlockLength = 4096;
 
     // Cuts the text into blocks; every height is then 0 until setEstimates.
-    void reset(const QString& text);
+    void reset(QString text);
     const QString& text() const { return text_; }
 
     int count() const { return int(starts_.size()); }

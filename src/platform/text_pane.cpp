@@ -28,11 +28,20 @@ constexpr qint64 kStepScreens = 3;
 // The scroll bar's range stays below this many units.
 constexpr qint64 kMaxBarRange = qint64(1) << 30;
 
+// One pass in place: QString::replace moves the whole rest of the text for every thousand
+// matches, which takes seconds on a long text with Windows line ends.
 QString withNewlines(QString text) {
     if (!text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator)) return text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QChar::ParagraphSeparator, u'\n');
+    QChar* chars = text.data();
+    const qsizetype size = text.size();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        QChar c = chars[i];
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n') continue;
+        if (c == u'\r' || c == QChar::ParagraphSeparator) c = u'\n';
+        chars[kept++] = c;
+    }
+    text.truncate(kept);
     return text;
 }
 
@@ -70,8 +79,8 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
 
 TextPane::~TextPane() = default;
 
-void TextPane::setPlainText(const QString& text) {
-    blocks_.reset(withNewlines(text));
+void TextPane::setPlainText(QString text) {
+    blocks_.reset(withNewlines(std::move(text)));
     caret_ = anchor_ = 0;
     topBlock_ = 0;
     topInBlock_ = 0;

@@ -37,8 +37,9 @@ public:
     explicit TextPane(QWidget* parent = nullptr);
     ~TextPane() override;
 
-    // Shows the text from its start, the caret at 0 and nothing selected.
-    void setPlainText(const QString& text);
+    // Shows the text from its start, the caret at 0 and nothing selected. A text moved in is
+    // kept without a copy.
+    void setPlainText(QString text);
     QString toPlainText() const { return blocks_.text(); }
     qsizetype length() const { return blocks_.text().size(); }
 
