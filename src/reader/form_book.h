@@ -16,6 +16,7 @@
 #pragma once
 
 #include "aids/ui/tool_tips.h"
+#include "platform/text_pane.h"
 #include "reader/reader_settings.h"
 
 #include <QDateTime>
@@ -26,7 +27,6 @@
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QTextEdit;
 class QTimer;
 
 namespace aids {
@@ -122,7 +122,7 @@ public:
     const aids::ToolTips& tips() const { return tips_; }
 
     // ---- Controls (design names) ----
-    QTextEdit* rt1 = nullptr;
+    platform::TextPane* rt1 = nullptr;
     QWidget* Picture1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* cmdOK = nullptr;
@@ -150,8 +150,6 @@ private:
     void activate();
     // rt1 takes the text with the caret at `caret` and `selLength` characters selected.
     void setText(const QString& text, int caret, int selLength);
-    // Room below the text, so that its last lines can be scrolled up to the top.
-    void keepRoomBelowText();
     void layoutControls();
     void onVScroll(int value);
     // How near the end (pixels) the scroll moves on to the next document.
