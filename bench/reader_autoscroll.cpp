@@ -10,8 +10,10 @@
 #include "platform/pump.h"
 #include "reader/form_book.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <signal.h>
