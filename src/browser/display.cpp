@@ -114,6 +114,7 @@ void MainWindow::showBookDoc(int32_t id) {
     const auto endDisplay = qScopeGuard([this] { displayingDocument_ = false; });
     platform::BusyPointer busy;  // a long text takes a while to lay out
     ListView1->hide();
+    cbook.clearFailure();
     Text1->setText(q(cbook.BTByID(id)));
     const Content content = readContent(cbook, id);
     const int32_t n = content.n;
@@ -148,6 +149,7 @@ void MainWindow::showBookDoc(int32_t id) {
     documentStatus_ = status;
     if (!displayProblems_.isEmpty()) status += "  " + displayProblems_;
     showStatus(status, 1);
+    reportStoreFailure();  // a content that could not be read, a size that could not be stored
 }
 
 void MainWindow::setTextDocument(const QString& text) {
@@ -313,7 +315,11 @@ void MainWindow::refreshTextColour() {
 void MainWindow::markRead(bool readed) {
     QTreeWidgetItem* node = selectedNode();
     if (!node) return;
-    if (!cbook.changeReaded(platform::idOf(node), readed)) return;
+    cbook.clearFailure();
+    if (!cbook.changeReaded(platform::idOf(node), readed)) {
+        reportStoreFailure();
+        return;
+    }
     recolourSubtree(node, readed);
 }
 

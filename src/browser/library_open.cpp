@@ -20,9 +20,34 @@ std::string s(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
+QString MainWindow::openRefusal(const QString& fileName, const QString& notLibrary) {
+    using Kind = store::ctreebook::FailureKind;
+    const store::ctreebook::Failure why = store::ctreebook::checkLibrary(s(fileName));
+    switch (why.kind) {
+    case Kind::None: return {};
+    case Kind::NotLibrary:
+    case Kind::Damaged: return notLibrary;
+    default: return "File " + fileName + " can't be opened now: " + QString::fromStdString(why.text) + ".";
+    }
+}
+
+bool MainWindow::reportStoreFailure() {
+    const store::ctreebook::Failure failure = cbook.lastFailure();
+    cbook.clearFailure();
+    // A read-only library was said to be so when it opened.
+    const bool known = failure.kind == store::ctreebook::FailureKind::ReadOnly && cbook.myDB() && cbook.myDB()->readOnly();
+    if (failure.kind == store::ctreebook::FailureKind::None || known) return false;
+    QString text = QString::fromStdString(failure.text);
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    showStatus(text + ".", 1);
+    return true;
+}
+
 bool MainWindow::openBookLib(const QString& fileName) {
-    if (!store::ctreebook::isVYNEFile(s(fileName))) {
-        showStatus("File " + fileName + " is not a book Library!, can't load into the browser.", 99);
+    const QString refusal =
+        openRefusal(fileName, "File " + fileName + " is not a book Library!, can't load into the browser.");
+    if (!refusal.isEmpty()) {
+        showStatus(refusal, 99);
         return false;
     }
     addLibHistory(fileName);
@@ -42,10 +67,17 @@ void MainWindow::showLibrary() {
 
 bool MainWindow::enterLibrary(const QString& wrongPassword) {
     forgetLibraryViews();
-    cbook.openDB(s(myDBName_), settings_.myTabName, settings_.myNRTabName);
+    cbook.clearFailure();
+    if (!cbook.openDB(s(myDBName_), settings_.myTabName, settings_.myNRTabName)) {
+        tree_.clear();
+        showStatus("File " + myDBName_ + " can't be opened: " + QString::fromStdString(cbook.lastFailure().text) + ".",
+                   99);
+        cbook.clearFailure();
+        return false;
+    }
     forgetContentIndex();
     if (!store::askPassword(cbook, 1, "")) {
-        showStatus(wrongPassword, 1);
+        if (!reportStoreFailure()) showStatus(wrongPassword, 1);
         cbook.closeDB();
         tree_.clear();
         return false;
@@ -59,6 +91,7 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
     }
     setWindowTitle("VYNE Browser -- " + myDBName_);
     reportReadOnly();
+    reportStoreFailure();
     indexLibrary();
     return true;
 }

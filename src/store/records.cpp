@@ -43,6 +43,7 @@ engine::Value ctreebook::fieldByID(engine::Recordset* rs, int32_t id, const char
     try {
         return seekID(*rs, id) ? rs->field(field) : engine::Value();
     } catch (...) {
+        noteFailure();
         return {};
     }
 }
@@ -57,6 +58,7 @@ bool ctreebook::setFieldByID(engine::Recordset* rs, int32_t id, const char* fiel
         rs->update();
         return true;
     } catch (...) {
+        noteFailure();
         abandonEdit(rs);
         return false;
     }
@@ -112,6 +114,7 @@ bool ctreebook::getCurrRec() {
                               longOrZero(rs_->field("size"))};
         return true;
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -129,6 +132,7 @@ bool ctreebook::getCurrRec2() {
                                 length > 0 ? nrRS_->getChunk("nr", 0, length) : Bytes()};
         return true;
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -138,6 +142,7 @@ bool ctreebook::getRecByID(int32_t id) {
     try {
         return seekID(*rs_, id) && getCurrRec();
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -147,6 +152,7 @@ bool ctreebook::getRecByID2(int32_t id) {
     try {
         return seekID(*nrRS_, id) && getCurrRec2();
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -161,6 +167,7 @@ engine::Value ctreebook::currentContentField(const char* field) {
     try {
         return nrRS_->eof() || nrRS_->bof() ? engine::Value() : nrRS_->field(field);
     } catch (...) {
+        noteFailure();
         return {};
     }
 }

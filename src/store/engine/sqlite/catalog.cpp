@@ -76,7 +76,10 @@ void Catalog::load(Session& s) {
     try {
         readMetadata(s);
     } catch (const Error& e) {
-        if (e.code() == ErrorCode::Corrupt) throw;
+        // Only what the metadata says makes it damaged; a lock, a full disk or a failing
+        // disk keep their own cause.
+        if (e.code() != ErrorCode::NotFound && e.code() != ErrorCode::Generic && e.code() != ErrorCode::PropertyNotFound)
+            throw;
         throw Error(ErrorCode::Corrupt, std::string("Damaged engine metadata: ") + e.what());
     }
 }
