@@ -101,9 +101,12 @@ void MainWindow::reportReadOnly() {
         showStatus(QString(), 3);
         return;
     }
-    showStatus("This library is read-only (an older format): read marks and passwords cannot be "
-               "changed until it is converted with \"vlib convert\".",
-               3);
+    if (cbook.myDB()->format() == engine::Format::Jet)
+        showStatus("This library is read-only (an older format): read marks and passwords cannot be "
+                   "changed until it is converted with \"vlib convert\".",
+                   3);
+    else  // a native library on read-only media or in a folder that cannot be written
+        showStatus("This library is read-only: read marks and passwords cannot be changed.", 3);
 }
 
 void MainWindow::command1Click() {

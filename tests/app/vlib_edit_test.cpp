@@ -165,7 +165,10 @@ TEST_F(VlibEdit, MergeAndDuplicate) {
     ASSERT_TRUE(book.openDB(copy));
     EXPECT_NE(book.getIDByPath("Merged/X/file1"), 0);
     EXPECT_NE(book.getIDByPath("file0"), 0);
-    EXPECT_EQ(vlib({"merge", lib, lib}).rc, 2);
+    // The same file by any name is refused before anything is written.
+    fs::create_symlink(lib, dir.file("alias.mdb"));
+    for (const std::string& same : {lib, dir.path() + "/./lib.mdb", dir.file("alias.mdb")})
+        EXPECT_EQ(vlib({"merge", lib, same}).rc, 2) << same;
 }
 
 TEST_F(VlibEdit, EveryCommandDescribesItself) {
