@@ -43,16 +43,20 @@ ctreebook::Failure ctreebook::failureOf(const engine::Error& e) {
 }
 
 void ctreebook::noteFailure() noexcept {
-    ++failureCount_;
     try {
         throw;
     } catch (const engine::Error& e) {
+        if (e.code() == engine::ErrorCode::NoCurrentRecord) return;  // a cursor at an end is an answer
+        ++failureCount_;
         failure_ = failureOf(e);
     } catch (const std::bad_alloc&) {
+        ++failureCount_;
         failure_ = {FailureKind::Other, "not enough memory"};
     } catch (const std::exception& e) {
+        ++failureCount_;
         failure_ = {FailureKind::Other, e.what()};
     } catch (...) {
+        ++failureCount_;
         failure_ = {FailureKind::Other, "an unknown error"};
     }
 }

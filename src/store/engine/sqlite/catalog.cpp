@@ -78,8 +78,16 @@ void Catalog::load(Session& s) {
     } catch (const Error& e) {
         // Only what the metadata says makes it damaged; a lock, a full disk or a failing
         // disk keep their own cause.
-        if (e.code() != ErrorCode::NotFound && e.code() != ErrorCode::Generic && e.code() != ErrorCode::PropertyNotFound)
-            throw;
+        switch (e.code()) {
+        case ErrorCode::Corrupt:
+        case ErrorCode::Busy:
+        case ErrorCode::DiskFull:
+        case ErrorCode::IoError:
+        case ErrorCode::Permission:
+        case ErrorCode::NeedsRecovery:
+        case ErrorCode::ReadOnly: throw;
+        default: break;
+        }
         throw Error(ErrorCode::Corrupt, std::string("Damaged engine metadata: ") + e.what());
     }
 }
