@@ -21,6 +21,8 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <vector>
+
 namespace browser {
 
 namespace {
@@ -323,16 +325,22 @@ void MainWindow::markRead(bool readed) {
     recolourSubtree(node, readed);
 }
 
-void MainWindow::recolourSubtree(QTreeWidgetItem* item, bool readed) {
-    const QString tag = platform::tagOf(item);
-    // Classes right below the root wear the top-level colour, as when the tree was filled.
-    const bool topClass = tag == "lx" && item->parent() && platform::idOf(item->parent()) == 1;
-    const uint32_t colour = readed ? cbook.colours.readed
-                            : tag == "zlx" || topClass ? cbook.colours.zlx
-                            : tag == "lx"              ? cbook.colours.lx
-                                                       : cbook.colours.nr;
-    item->setForeground(0, platform::colourFromRgb(colour));
-    for (int i = 0; i < item->childCount(); ++i) recolourSubtree(item->child(i), readed);
+void MainWindow::recolourSubtree(QTreeWidgetItem* top, bool readed) {
+    // Without recursion: a chain of classes opened one inside the other may be very deep.
+    std::vector<QTreeWidgetItem*> pending{top};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        const QString tag = platform::tagOf(item);
+        // Classes right below the root wear the top-level colour, as when the tree was filled.
+        const bool topClass = tag == "lx" && item->parent() && platform::idOf(item->parent()) == 1;
+        const uint32_t colour = readed ? cbook.colours.readed
+                                : tag == "zlx" || topClass ? cbook.colours.zlx
+                                : tag == "lx"              ? cbook.colours.lx
+                                                           : cbook.colours.nr;
+        item->setForeground(0, platform::colourFromRgb(colour));
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    }
 }
 
 void MainWindow::chooseTextFont() {
