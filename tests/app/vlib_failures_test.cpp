@@ -170,6 +170,7 @@ TEST_F(VlibFailures, ExportWritesOnlyInsideItsFolder) {
             std::string title, gs;
         } docs[] = {{"../../up", "txt"}, {"x", "/../../../escaped"}, {"..", ".."}, {"a/b\\c", "d/../../e"}, {"", "/"}};
         const int32_t dots = book.insertPathBT("..", 1);
+        ASSERT_NE(book.insertPathBT("x.", 1), 0);  // "x" + "." + "/../.." would pass through it
         for (const Doc& d : docs)
             for (int32_t pid : {1, dots}) {
                 const int32_t id = book.insertNRBT(pid, d.title, "hostile");
@@ -196,6 +197,7 @@ TEST_F(VlibFailures, ExportWritesOnlyInsideItsFolder) {
     EXPECT_EQ(r.out, "10 documents exported to " + (outer / "dir").string() + "\n");
     expectOnly(outer, {"dir"});
     expectOnly(dir.path(), {"big", "small", "hostile.mdb", "outer"});
+    EXPECT_TRUE(fs::is_regular_file(outer / "dir" / "x._.._.._.._escaped"));
 }
 
 // A library of depth classes each inside the one before, the document "bottom" in the last.
