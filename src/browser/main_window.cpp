@@ -372,13 +372,18 @@ void MainWindow::loadWindow(const QString& commandLine) {
     applyIconSize(settings_.currIconSize);
 
     const QString named = commandLine.trimmed();
-    if (!named.isEmpty() && store::ctreebook::isVYNEFile(named.toStdString())) {
+    const QString notLastLibrary = "File " + myDBName_ + " isn't a book lib!, can't load in.";
+    if (!named.isEmpty() && openRefusal(named, QString()) != QString()) {
+        // A library in use or waiting for write access is said so; a file that is no library
+        // leaves the last library to open.
+        openBookLib(named);
+    } else if (!named.isEmpty() && store::ctreebook::isVYNEFile(named.toStdString())) {
         if (openBookLib(named)) buildHistoryMenu();
     } else if (!myDBName_.isEmpty()) {
-        if (store::ctreebook::isVYNEFile(myDBName_.toStdString()))
+        if (const QString refusal = openRefusal(myDBName_, notLastLibrary); refusal.isEmpty())
             showLibrary();
         else
-            showStatus("File " + myDBName_ + " isn't a book lib!, can't load in.", 99);
+            showStatus(refusal, 99);
     }
     Timer1->start();
     explainModule.openDictionary(settings_.explainPath);

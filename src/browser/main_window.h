@@ -303,6 +303,12 @@ private:
     void restoreReadingPosition();
     void rememberReadingPosition();
     void reportReadOnly();
+    // Why fileName cannot be opened as a library, "" when it can: notLibrary when it is no
+    // library (or damaged), plain words when it is busy, needs write access or may not be read.
+    static QString openRefusal(const QString& fileName, const QString& notLibrary);
+    // Shows the store's last failure (a busy library, a full disk ...) on the status line and
+    // forgets it; false when there was none to show.
+    bool reportStoreFailure();
     void applyIconSize(int size);
     // collectSettings, then storeSettings.
     void saveSettingsNow();

@@ -52,11 +52,15 @@ void MainWindow::selectAndShow(QTreeWidgetItem* item) {
 
 void MainWindow::showBookClass(int32_t id) {
     const QString key = platform::keyOfId(id);
-    if (cbook.sizeByid(id) == 0) cbook.changeSize(id, cbook.sizePid(id, true));
+    cbook.clearFailure();
+    const int32_t size = cbook.sizeByid(id);
+    if (reportStoreFailure()) return;  // a library that cannot be read shows nothing of the class
+    if (size == 0) cbook.changeSize(id, cbook.sizePid(id, true));
     QTreeWidgetItem* node = tree_.item(key);
     if (!node) return;
     Text1->setText(node->text(0));
     if (node->childCount() == 0 && !openClassNode(node)) return;
+    if (reportStoreFailure()) return;  // a list read in part would pass for the class's contents
     cbook.btToListView(list1_, id, false);
     list1_.flush();
     list1_.setClassTag(std::to_string(id));
@@ -68,14 +72,17 @@ void MainWindow::showBookClass(int32_t id) {
     status += "/" + QString::number(ListView1->topLevelItemCount()) + " Docs" + "(" +
               q(clsFilePath::lenKstr(cbook.sizeByid(id), false)) + ")";
     showStatus(status, 1);
+    reportStoreFailure();
 }
 
 bool MainWindow::openClassNode(QTreeWidgetItem* node) {
+    cbook.clearFailure();
     if (!store::askPassword(cbook, platform::idOf(node), s(classPrompt(node->text(0))))) {
-        showStatus("Password Not Correct!", 1);
+        if (!reportStoreFailure()) showStatus("Password Not Correct!", 1);
         return false;
     }
     cbook.book2TVWsub(tree_, s(platform::keyOf(node)), true);
+    if (reportStoreFailure()) return false;
     if (node->childCount() > 0)
         node->setExpanded(true);
     else  // an empty class loses the expander it was given before it was opened

@@ -104,11 +104,13 @@ int32_t ctreebook::insertOrUpdateDirs(const std::string& folder, int32_t pid,
         return -1;
     }
     int32_t count = 0;
+    const uint64_t mark = failureMark();
     const bool ok = inTransaction([&] {
         if (!pathByid(pid)) return false;
         std::set<std::string> seen;
         count = importFolder(folder, pid, seen, problems);
-        return true;
+        // A class listing that failed part way would make copies of what is there already.
+        return !failedSince(mark);
     });
     if (!ok) return -1;
     if (events.importFinished) events.importFinished(count);

@@ -43,6 +43,7 @@ engine::Value ctreebook::fieldByID(engine::Recordset* rs, int32_t id, const char
     try {
         return seekID(*rs, id) ? rs->field(field) : engine::Value();
     } catch (...) {
+        noteFailure();
         return {};
     }
 }
@@ -57,6 +58,7 @@ bool ctreebook::setFieldByID(engine::Recordset* rs, int32_t id, const char* fiel
         rs->update();
         return true;
     } catch (...) {
+        noteFailure();
         abandonEdit(rs);
         return false;
     }
@@ -116,6 +118,7 @@ bool ctreebook::getCurrRec() {
                               longOrZero(rs_->field("size"))};
         return true;
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -133,6 +136,7 @@ bool ctreebook::getCurrRec2() {
                                 length > 0 ? nrRS_->getChunk("nr", 0, length) : Bytes()};
         return true;
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -142,6 +146,7 @@ bool ctreebook::getRecByID(int32_t id) {
     try {
         return seekID(*rs_, id) && getCurrRec();
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -151,6 +156,7 @@ bool ctreebook::getRecByID2(int32_t id) {
     try {
         return seekID(*nrRS_, id) && getCurrRec2();
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -165,6 +171,7 @@ engine::Value ctreebook::currentContentField(const char* field) {
     try {
         return nrRS_->eof() || nrRS_->bof() ? engine::Value() : nrRS_->field(field);
     } catch (...) {
+        noteFailure();
         return {};
     }
 }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "app/vlib/command.h"
+#include "app/vlib/edit_common.h"
 #include "app/vlib/progress.h"
 #include "store/engine/database.h"
 
@@ -68,15 +68,6 @@ uint64_t countRows(engine::Database& db) {
     return rows;
 }
 
-std::string temporaryBeside(const std::string& target) {
-    std::random_device rd;
-    for (;;) {
-        std::string candidate = target + ".converting-" + std::to_string(rd() % 1000000);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate;
-    }
-}
-
 int runConvert(const std::vector<std::string>& raw) {
     Args args;
     if (!parseArgs(raw, {"force"}, {}, args)) return Usage;
@@ -97,7 +88,7 @@ int runConvert(const std::vector<std::string>& raw) {
         return fail(Failed, inPath + ": " + e.what());
     }
 
-    const std::string temp = temporaryBeside(outPath);
+    const std::string temp = temporaryBeside(outPath, "converting");
     long tables = 0;
     Counts total;
     try {

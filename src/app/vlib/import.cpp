@@ -43,11 +43,12 @@ int runImport(const std::vector<std::string>& raw) {
     std::vector<store::ctreebook::ImportProblem> problems;
     int32_t count = -1;
     bool classMade = true;
+    bool kept = false;  // the transaction committed: the import is on disk
     {
         InterruptGuard interruptible;
         StoreProgress progress(book, "Importing", countFiles(folder), args.has("verbose") || args.has("v"));
         // The class named by --under and the files are one transaction: kept or undone together.
-        book.inTransaction([&] {
+        kept = book.inTransaction([&] {
             int32_t pid = 1;
             if (args.has("under") && (pid = book.insertPath(args.value("under"), 1)) == 0) {
                 classMade = false;
@@ -57,7 +58,7 @@ int runImport(const std::vector<std::string>& raw) {
             return count >= 0;
         });
     }
-    if (InterruptGuard::requested() && count < 0) {
+    if (InterruptGuard::requested() && !kept) {
         std::clearerr(stderr);  // a progress line cut short by the signal
         if (!existed) {
             book.closeDB();
@@ -66,9 +67,9 @@ int runImport(const std::vector<std::string>& raw) {
         }
         return fail(Interrupted, "interrupted: nothing was imported, the library is as it was");
     }
-    if (!classMade) return fail(Failed, refusedChange(book, "cannot make the class " + args.value("under")));
+    if (!classMade) return failChange(book, "cannot make the class " + args.value("under"));
     for (const auto& p : problems) std::fprintf(stderr, "vlib: skipped %s: %s\n", p.path.c_str(), p.reason.c_str());
-    if (count < 0) return fail(Failed, refusedChange(book, "nothing was imported"));
+    if (count < 0 || !kept) return failChange(book, "nothing was imported");
     std::printf("%d documents imported from %s", count, folder.c_str());
     if (!problems.empty()) std::printf(", %zu skipped", problems.size());
     std::printf("\n");
