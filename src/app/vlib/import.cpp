@@ -9,25 +9,6 @@
 namespace vlib {
 namespace {
 
-// The files an import of folder will read, for the progress bar: a count that stops at a
-// bound (the bar then simply fills early), hidden names left out as the import leaves them out.
-uint64_t countFiles(const std::filesystem::path& folder) {
-    namespace fs = std::filesystem;
-    constexpr uint64_t kMostCounted = 10'000'000;
-    uint64_t files = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end && files < kMostCounted; it.increment(ec)) {
-        if (it->path().filename().string().starts_with(".")) {
-            if (it->is_directory(ec)) it.disable_recursion_pending();
-            continue;
-        }
-        std::error_code typeError;
-        if (!it->is_directory(typeError)) ++files;
-    }
-    return files;
-}
-
 int runImport(const std::vector<std::string>& raw) {
     Args args;
     if (!parseArgs(raw, {"verbose", "v"}, {"under"}, args)) return Usage;
@@ -45,7 +26,7 @@ int runImport(const std::vector<std::string>& raw) {
     bool classMade = true;
     {
         InterruptGuard interruptible;
-        StoreProgress progress(book, "Importing", countFiles(folder), args.has("verbose") || args.has("v"));
+        StoreProgress progress(book, "Importing", store::ctreebook::countImportFiles({folder}), args.has("verbose") || args.has("v"));
         // The class named by --under and the files are one transaction: kept or undone together.
         book.inTransaction([&] {
             int32_t pid = 1;
