@@ -48,6 +48,7 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
         showStatus(wrongPassword, 1);
         cbook.closeDB();
         tree_.clear();
+        updateEditCommands();
         return false;
     }
     libTitle_ = QString::fromStdString(filePath.getFileTitleName(s(myDBName_)));
@@ -64,13 +65,9 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
 }
 
 void MainWindow::reportReadOnly() {
-    if (!cbook.openOK() || !cbook.myDB() || !cbook.myDB()->readOnly()) {
-        showStatus(QString(), 3);
-        return;
-    }
-    showStatus("This library is read-only (an older format): read marks and passwords cannot be "
-               "changed until it is converted with \"vlib convert\".",
-               3);
+    const bool readOnly = cbook.openOK() && cbook.myDB() && cbook.myDB()->readOnly();
+    showStatus(readOnly ? readOnlyReason() : QString(), 3);
+    updateEditCommands();
 }
 
 void MainWindow::command1Click() {

@@ -126,6 +126,8 @@ MainWindow::MainWindow(MainWindowSeams seams, QWidget* parent)
     list1_ = platform::QtListControl(ListView1, &icons16_);
     list2_ = platform::QtListControl(ListView2, &icons16_);
     buildMenus();
+    buildMenuBar();
+    setupEditing();
     connectStore();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(firstWindowPlace(screen->availableGeometry()));
@@ -573,6 +575,13 @@ void MainWindow::readingTimeTick() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A running import is stopped first (nothing of it is kept); the window closes after it.
+    if (importing_) {
+        cancelImport();
+        closeAfterImport_ = true;
+        event->ignore();
+        return;
+    }
     shutdown();
     event->accept();
 }
