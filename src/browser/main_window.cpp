@@ -615,7 +615,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if ((watched == tvw1 || watched == ListView1 || watched == ListView2) && type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // An Enter that ends a title edited in place comes up from the editor: not taken here.
+        const bool fromView = static_cast<QWidget*>(watched)->hasFocus();
+        if (plain && fromView && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if (!key->isAutoRepeat()) onEnterPressed(static_cast<QTreeWidget*>(watched));
             return true;
         }

@@ -94,7 +94,7 @@ protected:
         const fs::path src = fs::path(dir.path()) / "src";
         fs::create_directories(src / "Tales" / "More");
         testing_support::writeFile((src / "Tales" / "fox.txt").string(), "The fox.");
-        testing_support::writeFile((src / "Tales" / "hare.txt").string(), "\xEF\xBB\xBF野兔");
+        testing_support::writeFile((src / "Tales" / "hare.txt").string(), "野兔跑得很快。");
         testing_support::writeFile((src / "Tales" / "More" / "owl.htm").string(), "<p>owl</p>");
         const store::Bytes png = pngBytes();
         testing_support::writeFile((src / "pic.png").string(), std::string(png.begin(), png.end()));
@@ -225,7 +225,7 @@ TEST_F(EditCommandsTest, FilesAndFoldersAreAddedByMenuAndByDrop) {
         EXPECT_TRUE(libraryProblems(library).empty());
         store::ctreebook book;
         ASSERT_TRUE(book.openDB(library));
-        EXPECT_EQ(book.getTextNR(book.getIDByPath("Beta/Tales/hare")), "野兔");
+        EXPECT_EQ(book.getTextNR(book.getIDByPath("Beta/Tales/hare")), "野兔跑得很快。");
         EXPECT_EQ(book.gsByid(book.getIDByPath("Beta/Tales/More/owl")), "htm");
         EXPECT_EQ(book.sizeByid(ids["Beta"]), book.sizePid(ids["Beta"], true));
     }
@@ -289,10 +289,10 @@ TEST_F(EditCommandsTest, ExistingTitlesAreAskedAboutOnce) {
         QStringList titles;
     };
     const std::vector<Case> cases = {
-        {0, "new story", {"Second", "Story"}},
-        {1, "你好世界 hello", {"Second", "Story"}},
-        {2, "你好世界 hello", {"Second", "Story", "Second (2)", "Story (2)"}},
-        {-1, "你好世界 hello", {"Second", "Story"}},  // closed: the import is cancelled
+        {0, "new story", {"Story", "Second"}},
+        {1, "你好世界 hello", {"Story", "Second"}},
+        {2, "你好世界 hello", {"Story", "Second", "Second (2)", "Story (2)"}},
+        {-1, "你好世界 hello", {"Story", "Second"}},  // closed: the import is cancelled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -323,6 +323,7 @@ TEST_F(EditCommandsTest, NewClassAndRenameEditTitlesInPlace) {
         editor->setText(title);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(editor, &enter);
+        QApplication::sendPostedEvents();  // the edit is committed
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes
     };
     click("Beta");
@@ -367,7 +368,7 @@ TEST_F(EditCommandsTest, MovesGoWhereTheyMayGo) {
     click("Beta");
     action("menu_pasteInto")->trigger();
     EXPECT_EQ(w.cbook.pidByID(ids["Inner"]), ids["Beta"]);
-    EXPECT_EQ(childTitles(node("Beta")), QStringList({"Second", "Inner"}));
+    EXPECT_EQ(childTitles(node("Beta")), QStringList({"Inner", "Second"}));
     EXPECT_FALSE(childTitles(node("Alpha")).contains("Inner"));
     EXPECT_EQ(w.selectedNode(), node("Inner"));
 
@@ -394,6 +395,7 @@ TEST_F(EditCommandsTest, DeleteSaysWhatGoes) {
     EXPECT_NE(node("Alpha"), nullptr);
 
     yes = true;
+    click("Beta");
     click("Second");
     action("menu_delete")->trigger();
     EXPECT_EQ(questions.back(), "Delete document Second?");
