@@ -616,8 +616,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
         // An Enter that ends a title edited in place comes up from the editor: not taken here.
-        const bool fromView = static_cast<QWidget*>(watched)->hasFocus();
-        if (plain && fromView && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const QWidget* focus = focusWidget();
+        const bool fromEditor = focus && focus != watched && static_cast<QWidget*>(watched)->isAncestorOf(focus);
+        if (plain && !fromEditor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if (!key->isAutoRepeat()) onEnterPressed(static_cast<QTreeWidget*>(watched));
             return true;
         }
