@@ -560,6 +560,8 @@ void MainWindow::shutdown() {
     if (formBook_) formBook_->close();
     if (pictureBrowser_) pictureBrowser_->close();
     saveSettingsNow();
+    // A title still open in its editor is dropped unwritten: the library is closing.
+    tvw1->reset();
     removeViewers();
     filePath.clearTmpPath();
     forgetContentIndex();
