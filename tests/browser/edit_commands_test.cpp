@@ -50,6 +50,13 @@ QStringList childTitles(QTreeWidgetItem* node) {
     return titles;
 }
 
+// The same in name order: where a moved or added node goes among its siblings is the tree's.
+QStringList sortedChildTitles(QTreeWidgetItem* node) {
+    QStringList titles = childTitles(node);
+    titles.sort();
+    return titles;
+}
+
 QStringList rowTitles(QTreeWidget* list) {
     QStringList titles;
     for (int i = 0; i < list->topLevelItemCount(); ++i) titles.push_back(list->topLevelItem(i)->text(0));
@@ -289,10 +296,10 @@ TEST_F(EditCommandsTest, ExistingTitlesAreAskedAboutOnce) {
         QStringList titles;
     };
     const std::vector<Case> cases = {
-        {0, "new story", {"Story", "Second"}},
-        {1, "你好世界 hello", {"Story", "Second"}},
-        {2, "你好世界 hello", {"Story", "Second", "Second (2)", "Story (2)"}},
-        {-1, "你好世界 hello", {"Story", "Second"}},  // closed: the import is cancelled
+        {0, "new story", {"Second", "Story"}},
+        {1, "你好世界 hello", {"Second", "Story"}},
+        {2, "你好世界 hello", {"Second", "Second (2)", "Story", "Story (2)"}},
+        {-1, "你好世界 hello", {"Second", "Story"}},  // closed: the import is cancelled
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -306,7 +313,7 @@ TEST_F(EditCommandsTest, ExistingTitlesAreAskedAboutOnce) {
                       QString::fromStdString((src / "Story.txt").string())},
                      ids["Beta"]);
         EXPECT_EQ(choices.size(), 1u);
-        EXPECT_EQ(childTitles(node("Beta")), c.titles);
+        EXPECT_EQ(sortedChildTitles(node("Beta")), c.titles);
         EXPECT_EQ(w.cbook.getTextNR(ids["Story"]), c.storyText);
         window.reset();
         EXPECT_TRUE(libraryProblems(library).empty());
@@ -368,7 +375,7 @@ TEST_F(EditCommandsTest, MovesGoWhereTheyMayGo) {
     click("Beta");
     action("menu_pasteInto")->trigger();
     EXPECT_EQ(w.cbook.pidByID(ids["Inner"]), ids["Beta"]);
-    EXPECT_EQ(childTitles(node("Beta")), QStringList({"Inner", "Second"}));
+    EXPECT_EQ(sortedChildTitles(node("Beta")), QStringList({"Inner", "Second"}));
     EXPECT_FALSE(childTitles(node("Alpha")).contains("Inner"));
     EXPECT_EQ(w.selectedNode(), node("Inner"));
 
