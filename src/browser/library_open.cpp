@@ -101,6 +101,7 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
         if (!reportStoreFailure()) showStatus(wrongPassword, 1);
         cbook.closeDB();
         tree_.clear();
+        updateEditCommands();
         return false;
     }
     libTitle_ = QString::fromStdString(filePath.getFileTitleName(s(myDBName_)));
@@ -118,16 +119,9 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
 }
 
 void MainWindow::reportReadOnly() {
-    if (!cbook.openOK() || !cbook.myDB() || !cbook.myDB()->readOnly()) {
-        showStatus(QString(), 3);
-        return;
-    }
-    if (cbook.myDB()->format() == engine::Format::Jet)
-        showStatus("This library is read-only (an older format): read marks and passwords cannot be "
-                   "changed until it is converted with \"vlib convert\".",
-                   3);
-    else  // a native library on read-only media or in a folder that cannot be written
-        showStatus("This library is read-only: read marks and passwords cannot be changed.", 3);
+    const bool readOnly = cbook.openOK() && cbook.myDB() && cbook.myDB()->readOnly();
+    showStatus(readOnly ? readOnlyReason() : QString(), 3);
+    updateEditCommands();
 }
 
 void MainWindow::command1Click() {

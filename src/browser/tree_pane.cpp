@@ -1,6 +1,7 @@
 // The class tree: choosing a node, listing a class, walking to a record, the selection ring,
 // the keyboard and the popup menu's tree commands.
 #include "browser/main_window.h"
+#include "browser/tree_nodes.h"
 
 #include "store/password_prompts.h"
 #include "util/app_path.h"
@@ -16,11 +17,19 @@ namespace {
 std::string s(const QString& text) { return text.toStdString(); }
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+}  // namespace
+
 bool isClassTag(const QString& tag) { return tag == "lx" || tag == "zlx"; }
 
-QString classPrompt(const QString& title) { return "Please input password for Class <" + title + ">: "; }
+QString classPasswordPrompt(const QString& title) { return "Please input password for Class <" + title + ">: "; }
 
-}  // namespace
+void showUnopenedExpanders(QTreeWidgetItem* item) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (platform::tagOf(child) != "nr" && child->childCount() == 0)
+            child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+}
 
 QTreeWidgetItem* MainWindow::selectedNode() const { return tvw1->currentItem(); }
 
@@ -77,7 +86,7 @@ void MainWindow::showBookClass(int32_t id) {
 
 bool MainWindow::openClassNode(QTreeWidgetItem* node) {
     cbook.clearFailure();
-    if (!store::askPassword(cbook, platform::idOf(node), s(classPrompt(node->text(0))))) {
+    if (!store::askPassword(cbook, platform::idOf(node), s(classPasswordPrompt(node->text(0))))) {
         if (!reportStoreFailure()) showStatus("Password Not Correct!", 1);
         return false;
     }
@@ -97,13 +106,7 @@ void MainWindow::onTreeItemExpanded(QTreeWidgetItem* item) {
             return;
         }
     }
-    // Grandchildren appear as a class is opened, so every class not opened yet shows its
-    // expander.
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (platform::tagOf(child) != "nr" && child->childCount() == 0)
-            child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
+    showUnopenedExpanders(item);
 }
 
 int32_t MainWindow::listedClassId() const { return q(list1_.classTag()).toInt(); }
@@ -175,6 +178,7 @@ void MainWindow::refreshSelectedNode() {
 
 void MainWindow::forgetLibraryViews() {
     ring_ = SelectionRing();
+    cutId_ = 0;
     list1_.clear();
     list1_.setClassTag(std::string());
     list2_.clear();
@@ -213,7 +217,7 @@ void MainWindow::changeClassPassword() {
         showStatus("Lib not loaded yet or Class not selected!", 1);
         return;
     }
-    const bool changed = store::changePassword(cbook, platform::idOf(node), s(classPrompt(node->text(0))));
+    const bool changed = store::changePassword(cbook, platform::idOf(node), s(classPasswordPrompt(node->text(0))));
     showStatus(changed ? "Changing Password OK!" : "Password changing canceled!", 1);
 }
 

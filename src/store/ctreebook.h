@@ -379,13 +379,33 @@ public:
     struct ImportProblem {
         std::string path, reason;
     };
-    // Imports a folder tree below pid in one transaction: classes for folders, documents for
-    // files (a title that exists is rewritten), "Importing: " and the file name through
-    // showMsg. Unreadable files, symbolic links that loop and names that cannot be read are
-    // skipped and listed in problems. Returns the number of documents stored, -1 when the
-    // library could not be written (nothing of the import is then kept).
+    // What an import does with a document whose title and format its class holds already.
+    enum class ExistingTitle { Replace, Skip, KeepBoth };
+    struct ImportOptions {
+        // Asked at the first document whose title and format its class held before the import;
+        // the answer holds for the rest of it. Unset: Replace.
+        std::function<ExistingTitle(const std::string& title)> onExisting;
+        // Read before every file: true ends the import, and nothing of it is kept.
+        std::function<bool()> cancelled;
+    };
+    // The rules every import follows: one transaction; "Importing: " and the file name through
+    // showMsg before each file; unreadable files, symbolic links that loop and names that
+    // cannot be read are skipped and listed in problems; names starting with "." are left out,
+    // and so are the library's own file and its journal. Two files whose titles come out the
+    // same in one class are both kept, the later one titled "<title> (2)" (and so on).
+    //
+    // Imports a folder tree below pid: classes for folders, documents for files (a title that
+    // exists is rewritten). The number of documents stored, -1 when nothing was kept.
     int32_t insertOrUpdateDirs(const std::string& folder, int32_t pid,
                                std::vector<ImportProblem>* problems = nullptr);
+    // Imports files and folders below pid: a file becomes a document, a folder a class of its
+    // name (the child class of that title when there is one) holding its tree. The number of
+    // documents stored, -1 when nothing was kept (cancelled, or the library refused).
+    int32_t importPaths(const std::vector<std::string>& paths, int32_t pid, const ImportOptions& options,
+                        std::vector<ImportProblem>* problems = nullptr);
+    // The files an import of paths reads (hidden names left out), counted up to a bound, for
+    // a progress display.
+    static uint64_t countImportFiles(const std::vector<std::string>& paths);
     // Imports a folder as a new class of its name below pid; the class id, 0 on failure.
     int32_t loadFromFileLX(const std::string& folder, int32_t pid,
                            std::vector<ImportProblem>* problems = nullptr);
@@ -502,8 +522,11 @@ private:
     int32_t failCopy(int32_t id);
     // Copies every main row (or every content row) to target under the same ids, reporting each.
     int32_t saveAllRows(bool content, ctreebook& target);
-    int32_t importFolder(const std::string& folder, int32_t pid, std::set<std::string>& seen,
-                         std::vector<ImportProblem>* problems);
+    // One import's state: its options, the folders met, what it made (edit_import.cpp).
+    struct ImportRun;
+    int32_t runImport(ImportRun& run, const std::function<int32_t()>& work);
+    int32_t importFolder(const std::string& folder, int32_t pid, ImportRun& run);
+    int32_t importFile(const std::string& file, int32_t pid, ImportRun& run);
     int32_t replaceInClass(int32_t pid, bool recursive);
 
     int transDepth_ = 0;
