@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <cstring>
+#include <vector>
 
 namespace browser {
 
@@ -131,6 +132,7 @@ void MainWindow::showBookDoc(int32_t id) {
     const auto endDisplay = qScopeGuard([this] { displayingDocument_ = false; });
     platform::BusyPointer busy;  // a long text takes a while to lay out
     ListView1->hide();
+    cbook.clearFailure();
     Text1->setText(q(cbook.BTByID(id)));
     const Content content = readContent(cbook, id);
     const int32_t n = content.n;
@@ -165,6 +167,7 @@ void MainWindow::showBookDoc(int32_t id) {
     documentStatus_ = status;
     if (!displayProblems_.isEmpty()) status += "  " + displayProblems_;
     showStatus(status, 1);
+    reportStoreFailure();  // a content that could not be read, a size that could not be stored
 }
 
 void MainWindow::setTextDocument(QString text) {
@@ -331,20 +334,30 @@ void MainWindow::refreshTextColour() {
 void MainWindow::markRead(bool readed) {
     QTreeWidgetItem* node = selectedNode();
     if (!node) return;
-    if (!cbook.changeReaded(platform::idOf(node), readed)) return;
+    cbook.clearFailure();
+    if (!cbook.changeReaded(platform::idOf(node), readed)) {
+        reportStoreFailure();
+        return;
+    }
     recolourSubtree(node, readed);
 }
 
-void MainWindow::recolourSubtree(QTreeWidgetItem* item, bool readed) {
-    const QString tag = platform::tagOf(item);
-    // Classes right below the root wear the top-level colour, as when the tree was filled.
-    const bool topClass = tag == "lx" && item->parent() && platform::idOf(item->parent()) == 1;
-    const uint32_t colour = readed ? cbook.colours.readed
-                            : tag == "zlx" || topClass ? cbook.colours.zlx
-                            : tag == "lx"              ? cbook.colours.lx
-                                                       : cbook.colours.nr;
-    item->setForeground(0, platform::colourFromRgb(colour));
-    for (int i = 0; i < item->childCount(); ++i) recolourSubtree(item->child(i), readed);
+void MainWindow::recolourSubtree(QTreeWidgetItem* top, bool readed) {
+    // Without recursion: a chain of classes opened one inside the other may be very deep.
+    std::vector<QTreeWidgetItem*> pending{top};
+    while (!pending.empty()) {
+        QTreeWidgetItem* item = pending.back();
+        pending.pop_back();
+        const QString tag = platform::tagOf(item);
+        // Classes right below the root wear the top-level colour, as when the tree was filled.
+        const bool topClass = tag == "lx" && item->parent() && platform::idOf(item->parent()) == 1;
+        const uint32_t colour = readed ? cbook.colours.readed
+                                : tag == "zlx" || topClass ? cbook.colours.zlx
+                                : tag == "lx"              ? cbook.colours.lx
+                                                           : cbook.colours.nr;
+        item->setForeground(0, platform::colourFromRgb(colour));
+        for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+    }
 }
 
 void MainWindow::chooseTextFont() {

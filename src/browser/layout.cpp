@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -57,7 +58,11 @@ void MainWindow::layoutWindow() {
     const int statusHeight = StatusBar1->sizeHint().height();
     StatusBar1->setGeometry(0, height() - statusHeight, width(), statusHeight);
 
-    const int top = kStripHeight + 2 * kMargin;
+    // The menu bar across the top; the top strip and the panes below it.
+    const int menuHeight = MenuBar1->sizeHint().height();
+    MenuBar1->setGeometry(0, 0, width(), menuHeight);
+    const int stripTop = menuHeight + kMargin;
+    const int top = stripTop + kStripHeight + kMargin;
     const int paneHeight = std::max(height() - top - statusHeight, 0);
     // A window made too narrow for the tree narrows the tree by the splitter's own rule, so that
     // the splitter stays in reach.
@@ -77,7 +82,7 @@ void MainWindow::layoutWindow() {
     // key word stretching between them.
     int x = kMargin;
     const auto place = [&](QWidget* w, int wide) {
-        w->setGeometry(x, kMargin, wide, kStripHeight);
+        w->setGeometry(x, stripTop, wide, kStripHeight);
         x += wide + kMargin;
     };
     place(Command1, 70);
@@ -88,8 +93,8 @@ void MainWindow::layoutWindow() {
     place(Command5, 32);
     place(Command6, 32);
     const int comboWidth = 140;
-    Combo4->setGeometry(width() - kMargin - comboWidth, kMargin, comboWidth, kStripHeight);
-    Text1->setGeometry(x, kMargin, std::max(Combo4->x() - 5 - x, 40), kStripHeight);
+    Combo4->setGeometry(width() - kMargin - comboWidth, stripTop, comboWidth, kStripHeight);
+    Text1->setGeometry(x, stripTop, std::max(Combo4->x() - 5 - x, 40), kStripHeight);
 
     if (Picture1->isVisible()) layoutPicture();
     redrawFixedBackPic();

@@ -32,11 +32,36 @@ QString libraryFileName(const QString& fileName) {
     return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
 }
 
+QString MainWindow::openRefusal(const QString& fileName, const QString& notLibrary) {
+    using Kind = store::ctreebook::FailureKind;
+    const store::ctreebook::Failure why = store::ctreebook::checkLibrary(s(fileName));
+    switch (why.kind) {
+    case Kind::None: return {};
+    case Kind::NotLibrary:
+    case Kind::Damaged: return notLibrary;
+    default: return "File " + fileName + " can't be opened now: " + QString::fromStdString(why.text) + ".";
+    }
+}
+
+bool MainWindow::reportStoreFailure() {
+    const store::ctreebook::Failure failure = cbook.lastFailure();
+    cbook.clearFailure();
+    // A read-only library was said to be so when it opened.
+    const bool known = failure.kind == store::ctreebook::FailureKind::ReadOnly && cbook.myDB() && cbook.myDB()->readOnly();
+    if (failure.kind == store::ctreebook::FailureKind::None || known) return false;
+    QString text = QString::fromStdString(failure.text);
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    showStatus(text + ".", 1);
+    return true;
+}
+
 bool MainWindow::openBookLib(const QString& given) {
     // Kept by its full name: the history and the next start find it from any folder.
     const QString fileName = given.isEmpty() ? given : libraryFileName(given);
-    if (!store::ctreebook::isVYNEFile(s(fileName))) {
-        showStatus("File " + fileName + " is not a book Library!, can't load into the browser.", 99);
+    const QString refusal =
+        openRefusal(fileName, "File " + fileName + " is not a book Library!, can't load into the browser.");
+    if (!refusal.isEmpty()) {
+        showStatus(refusal, 99);
         return false;
     }
     // A library that cannot be opened changes nothing: the one shown stays.
@@ -62,6 +87,7 @@ void MainWindow::showLibrary() {
 
 bool MainWindow::enterLibrary(const QString& wrongPassword) {
     forgetLibraryViews();
+    cbook.clearFailure();
     const bool opened = cbook.openDB(s(myDBName_), settings_.myTabName, settings_.myNRTabName);
     forgetContentIndex();
     if (!opened) {
@@ -72,9 +98,10 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
         return false;
     }
     if (!store::askPassword(cbook, 1, "")) {
-        showStatus(wrongPassword, 1);
+        if (!reportStoreFailure()) showStatus(wrongPassword, 1);
         cbook.closeDB();
         tree_.clear();
+        updateEditCommands();
         return false;
     }
     libTitle_ = QString::fromStdString(filePath.getFileTitleName(s(myDBName_)));
@@ -86,18 +113,15 @@ bool MainWindow::enterLibrary(const QString& wrongPassword) {
     }
     setWindowTitle("VYNE Browser -- " + myDBName_);
     reportReadOnly();
+    reportStoreFailure();
     indexLibrary();
     return true;
 }
 
 void MainWindow::reportReadOnly() {
-    if (!cbook.openOK() || !cbook.myDB() || !cbook.myDB()->readOnly()) {
-        showStatus(QString(), 3);
-        return;
-    }
-    showStatus("This library is read-only (an older format): read marks and passwords cannot be "
-               "changed until it is converted with \"vlib convert\".",
-               3);
+    const bool readOnly = cbook.openOK() && cbook.myDB() && cbook.myDB()->readOnly();
+    showStatus(readOnly ? readOnlyReason() : QString(), 3);
+    updateEditCommands();
 }
 
 void MainWindow::command1Click() {

@@ -125,6 +125,8 @@ MainWindow::MainWindow(MainWindowSeams seams, QWidget* parent)
     list1_ = platform::QtListControl(ListView1, &icons16_);
     list2_ = platform::QtListControl(ListView2, &icons16_);
     buildMenus();
+    buildMenuBar();
+    setupEditing();
     connectStore();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(firstWindowPlace(screen->availableGeometry()));
@@ -372,13 +374,18 @@ void MainWindow::loadWindow(const QString& commandLine) {
     applyIconSize(settings_.currIconSize);
 
     const QString named = commandLine.trimmed();
-    if (!named.isEmpty() && store::ctreebook::isVYNEFile(named.toStdString())) {
+    const QString notLastLibrary = "File " + myDBName_ + " isn't a book lib!, can't load in.";
+    if (!named.isEmpty() && openRefusal(named, QString()) != QString()) {
+        // A library in use or waiting for write access is said so; a file that is no library
+        // leaves the last library to open.
+        openBookLib(named);
+    } else if (!named.isEmpty() && store::ctreebook::isVYNEFile(named.toStdString())) {
         if (openBookLib(named)) buildHistoryMenu();
     } else if (!myDBName_.isEmpty()) {
-        if (store::ctreebook::isVYNEFile(myDBName_.toStdString()))
+        if (const QString refusal = openRefusal(myDBName_, notLastLibrary); refusal.isEmpty())
             showLibrary();
         else
-            showStatus("File " + myDBName_ + " isn't a book lib!, can't load in.", 99);
+            showStatus(refusal, 99);
     }
     Timer1->start();
     explainModule.openDictionary(settings_.explainPath);
@@ -557,6 +564,8 @@ void MainWindow::shutdown() {
     if (formBook_) formBook_->close();
     if (pictureBrowser_) pictureBrowser_->close();
     saveSettingsNow();
+    // A title still open in its editor is dropped unwritten: the library is closing.
+    tvw1->reset();
     removeViewers();
     filePath.clearTmpPath();
     forgetContentIndex();
@@ -572,6 +581,13 @@ void MainWindow::readingTimeTick() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A running import is stopped first (nothing of it is kept); the window closes after it.
+    if (importing_) {
+        cancelImport();
+        closeAfterImport_ = true;
+        event->ignore();
+        return;
+    }
     shutdown();
     event->accept();
 }
@@ -605,7 +621,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if ((watched == tvw1 || watched == ListView1 || watched == ListView2) && type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // An Enter that ends a title edited in place comes up from the editor: not taken here.
+        const QWidget* focus = focusWidget();
+        const bool fromEditor = focus && focus != watched && static_cast<QWidget*>(watched)->isAncestorOf(focus);
+        if (plain && !fromEditor && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if (!key->isAutoRepeat()) onEnterPressed(static_cast<QTreeWidget*>(watched));
             return true;
         }

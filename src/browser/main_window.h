@@ -34,6 +34,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
+class QAction;
 class QPushButton;
 class QStatusBar;
 class QTextEdit;
@@ -188,6 +190,41 @@ public:
     void applyLooks(const settings::OptionValues& values);
     void applyOptions(const settings::OptionValues& values);
 
+    // ---- Editing the library ----
+    // "New Book Lib...": a new native library, opened and added to the history. An existing
+    // file is replaced only after a question that names it.
+    void newBookLib();
+    // "Add Files...", "Add Folder...": into the selected class, or the class of the selected
+    // document (the library when nothing is selected).
+    void addFiles();
+    void addFolder();
+    // Imports files and folders into class pid as one transaction, with a count and the
+    // current file on the status bar; Esc or the status bar's Cancel stops it and nothing is
+    // kept. A title the class holds already is asked about once. True when the import was kept.
+    bool importInto(const QStringList& paths, int32_t pid);
+    bool importing() const { return importing_; }
+    void cancelImport();
+    // "New Class": a class under the selected class, its title edited in place at once.
+    void newClass();
+    // "Rename" (F2): edits the selected node's title in place.
+    void renameSelected();
+    // A new title for a record (trimmed, cut to the library's limit); false when refused.
+    bool renameRecord(int32_t id, const QString& title);
+    // "Cut" remembers the selected node; "Paste Into" moves it into the selected class.
+    void cutSelected();
+    void pasteInto();
+    // Moves a record into class target; a class never goes into itself or below itself.
+    bool moveRecord(int32_t id, int32_t target);
+    // "Delete": the selected document, or class with everything below it, after a question.
+    void deleteSelected();
+    // "Convert To Editable Lib...": a native copy of a read-only library, opened.
+    void convertToEditable();
+    // Why the open library cannot be changed, in plain words; empty when it can.
+    QString readOnlyReason() const;
+    // The class new documents go to: the selected class, or the class of the selected document.
+    int32_t targetClass() const;
+    QMenuBar* MenuBar1 = nullptr;
+
     // ---- Layout ----
     void layoutWindow();
     // The splitter drag: the grab offset inside CommResize, then the drop in window x.
@@ -248,6 +285,27 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // The menu bar: the popup menu's commands and the editing commands, grouped.
+    void buildMenuBar();
+    // Enables the editing commands when the open library can be changed, else says why.
+    void updateEditCommands();
+    // Tree and lists take files dropped from the desktop and nodes dragged onto a class.
+    // The in-place title editor, and the drops of setupDrops.
+    void setupEditing();
+    void setupDrops();
+    // False, with the reason on the status bar, when the library cannot be changed now.
+    bool editAllowed();
+    // Asks the password of every locked class from the library down to id, and with below of
+    // every locked class below it; false (and "Password Not Correct!") when one is refused.
+    bool passwordsGiven(int32_t id, bool below);
+    // After a change below class pid: its size and its ancestors' are counted again, a loaded
+    // tree level follows the class's records, and the list shows the class again when it lists it.
+    void reloadClass(int32_t pid);
+    // The content index and whatever else follows the library's contents.
+    void libraryChanged();
+    // Shows the store's reason for a refused change, or the general one.
+    void reportRefused(const QString& what);
+    void startRename(QTreeWidgetItem* node);
     // The store's events, questions and password prompts come to this window.
     void connectStore();
     QAction* addMenuItem(QMenu* menu, const QString& caption, const QString& name, const QKeySequence& keys,
@@ -303,6 +361,12 @@ private:
     void restoreReadingPosition();
     void rememberReadingPosition();
     void reportReadOnly();
+    // Why fileName cannot be opened as a library, "" when it can: notLibrary when it is no
+    // library (or damaged), plain words when it is busy, needs write access or may not be read.
+    static QString openRefusal(const QString& fileName, const QString& notLibrary);
+    // Shows the store's last failure (a busy library, a full disk ...) on the status line and
+    // forgets it; false when there was none to show.
+    bool reportStoreFailure();
     void applyIconSize(int size);
     // collectSettings, then storeSettings.
     void saveSettingsNow();
@@ -392,6 +456,16 @@ private:
     void indexLibrary();
     void forgetContentIndex();
     std::unique_ptr<settings::ModRestTime> restControl_;
+
+    // Editing: the actions enabled only on a library that can be changed, the node cut for
+    // "Paste Into", the running import.
+    QList<QAction*> editActions_;
+    QAction* convertAction_ = nullptr;
+    int32_t cutId_ = 0;
+    bool importing_ = false;
+    bool importCancelled_ = false;
+    bool closeAfterImport_ = false;
+    QPushButton* cancelImportButton_ = nullptr;
 
     // The text pane's background: the picture as rendered, the ".jpg" files of the source
     // folder (looked up again while there are none) and the one shown, the library the

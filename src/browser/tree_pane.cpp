@@ -1,6 +1,7 @@
 // The class tree: choosing a node, listing a class, walking to a record, the selection ring,
 // the keyboard and the popup menu's tree commands.
 #include "browser/main_window.h"
+#include "browser/tree_nodes.h"
 
 #include "store/password_prompts.h"
 #include "util/app_path.h"
@@ -16,11 +17,19 @@ namespace {
 std::string s(const QString& text) { return text.toStdString(); }
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+}  // namespace
+
 bool isClassTag(const QString& tag) { return tag == "lx" || tag == "zlx"; }
 
-QString classPrompt(const QString& title) { return "Please input password for Class <" + title + ">: "; }
+QString classPasswordPrompt(const QString& title) { return "Please input password for Class <" + title + ">: "; }
 
-}  // namespace
+void showUnopenedExpanders(QTreeWidgetItem* item) {
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (platform::tagOf(child) != "nr" && child->childCount() == 0)
+            child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+}
 
 QTreeWidgetItem* MainWindow::selectedNode() const { return tvw1->currentItem(); }
 
@@ -52,11 +61,15 @@ void MainWindow::selectAndShow(QTreeWidgetItem* item) {
 
 void MainWindow::showBookClass(int32_t id) {
     const QString key = platform::keyOfId(id);
-    if (cbook.sizeByid(id) == 0) cbook.changeSize(id, cbook.sizePid(id, true));
+    cbook.clearFailure();
+    const int32_t size = cbook.sizeByid(id);
+    if (reportStoreFailure()) return;  // a library that cannot be read shows nothing of the class
+    if (size == 0) cbook.changeSize(id, cbook.sizePid(id, true));
     QTreeWidgetItem* node = tree_.item(key);
     if (!node) return;
     Text1->setText(node->text(0));
     if (node->childCount() == 0 && !openClassNode(node)) return;
+    if (reportStoreFailure()) return;  // a list read in part would pass for the class's contents
     cbook.btToListView(list1_, id, false);
     list1_.flush();
     list1_.setClassTag(std::to_string(id));
@@ -68,14 +81,17 @@ void MainWindow::showBookClass(int32_t id) {
     status += "/" + QString::number(ListView1->topLevelItemCount()) + " Docs" + "(" +
               q(clsFilePath::lenKstr(cbook.sizeByid(id), false)) + ")";
     showStatus(status, 1);
+    reportStoreFailure();
 }
 
 bool MainWindow::openClassNode(QTreeWidgetItem* node) {
-    if (!store::askPassword(cbook, platform::idOf(node), s(classPrompt(node->text(0))))) {
-        showStatus("Password Not Correct!", 1);
+    cbook.clearFailure();
+    if (!store::askPassword(cbook, platform::idOf(node), s(classPasswordPrompt(node->text(0))))) {
+        if (!reportStoreFailure()) showStatus("Password Not Correct!", 1);
         return false;
     }
     cbook.book2TVWsub(tree_, s(platform::keyOf(node)), true);
+    if (reportStoreFailure()) return false;
     if (node->childCount() > 0)
         node->setExpanded(true);
     else  // an empty class loses the expander it was given before it was opened
@@ -90,13 +106,7 @@ void MainWindow::onTreeItemExpanded(QTreeWidgetItem* item) {
             return;
         }
     }
-    // Grandchildren appear as a class is opened, so every class not opened yet shows its
-    // expander.
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (platform::tagOf(child) != "nr" && child->childCount() == 0)
-            child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    }
+    showUnopenedExpanders(item);
 }
 
 int32_t MainWindow::listedClassId() const { return q(list1_.classTag()).toInt(); }
@@ -168,6 +178,7 @@ void MainWindow::refreshSelectedNode() {
 
 void MainWindow::forgetLibraryViews() {
     ring_ = SelectionRing();
+    cutId_ = 0;
     list1_.clear();
     list1_.setClassTag(std::string());
     list2_.clear();
@@ -206,7 +217,7 @@ void MainWindow::changeClassPassword() {
         showStatus("Lib not loaded yet or Class not selected!", 1);
         return;
     }
-    const bool changed = store::changePassword(cbook, platform::idOf(node), s(classPrompt(node->text(0))));
+    const bool changed = store::changePassword(cbook, platform::idOf(node), s(classPasswordPrompt(node->text(0))));
     showStatus(changed ? "Changing Password OK!" : "Password changing canceled!", 1);
 }
 

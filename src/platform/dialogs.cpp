@@ -76,6 +76,47 @@ QString pickOpenFile(QWidget* parent, const QString& title, const QString& filte
     return QFileDialog::getOpenFileName(parent, title, start.isEmpty() ? QString() : folder, filters);
 }
 
+namespace {
+
+QString folderOf(const QString& start) {
+    if (start.isEmpty()) return {};
+    return QFileInfo(start).isDir() ? start : QFileInfo(start).absolutePath();
+}
+
+}  // namespace
+
+QStringList pickOpenFiles(QWidget* parent, const QString& title, const QString& start) {
+    if (auto& answer = dialogAnswers().openFiles) return answer(title, start);
+    if (!canShowModal(title)) return {};
+    return QFileDialog::getOpenFileNames(parent, title, folderOf(start));
+}
+
+QString pickFolder(QWidget* parent, const QString& title, const QString& start) {
+    if (auto& answer = dialogAnswers().folder) return answer(title, start);
+    if (!canShowModal(title)) return {};
+    return QFileDialog::getExistingDirectory(parent, title, folderOf(start));
+}
+
+QString pickSaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& start) {
+    if (auto& answer = dialogAnswers().saveFile) return answer(title, filter, start);
+    if (!canShowModal(title)) return {};
+    const QString filters = filter.isEmpty() ? QString() : filter + ";;" + QObject::tr("All files (*)");
+    return QFileDialog::getSaveFileName(parent, title, folderOf(start), filters, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons) {
+    if (auto& answer = dialogAnswers().choice) return answer(title, text, buttons);
+    if (!canShowModal(title + ": " + text)) return -1;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> made;
+    for (const QString& caption : buttons) made.push_back(box.addButton(caption, QMessageBox::AcceptRole));
+    if (!made.isEmpty()) box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    return int(made.indexOf(box.clickedButton()));
+}
+
 std::optional<QColor> pickColour(QWidget* parent, const QString& title, const QColor& initial) {
     if (auto& answer = dialogAnswers().colour) return answer(title, initial);
     if (!canShowModal(title)) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,11 @@ struct DialogAnswers {
     std::function<bool(const QString& title, const QString& text)> messageOfferingSilence;
     std::function<bool(const QString& title, const QString& question)> question;
     std::function<QString(const QString& title, const QString& filter, const QString& start)> openFile;
+    std::function<QStringList(const QString& title, const QString& start)> openFiles;
+    std::function<QString(const QString& title, const QString& start)> folder;
+    std::function<QString(const QString& title, const QString& filter, const QString& start)> saveFile;
+    // The index of the button chosen; -1 when the question was closed without one.
+    std::function<int(const QString& title, const QString& text, const QStringList& buttons)> choice;
     std::function<std::optional<QColor>(const QString& title, const QColor& initial)> colour;
     std::function<std::optional<FontChoice>(const QString& title, const FontChoice& initial)> font;
 };
@@ -46,6 +52,15 @@ bool askQuestion(QWidget* parent, const QString& title, const QString& question)
 // The chosen existing file, or empty when cancelled. filter is a pattern list like "*.mdb";
 // start is a file or folder to begin in (may be empty).
 QString pickOpenFile(QWidget* parent, const QString& title, const QString& filter, const QString& start);
+// Several existing files; empty when cancelled.
+QStringList pickOpenFiles(QWidget* parent, const QString& title, const QString& start);
+// An existing folder; empty when cancelled.
+QString pickFolder(QWidget* parent, const QString& title, const QString& start);
+// A file name to write. The dialog does not ask about an existing file: the caller does.
+QString pickSaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& start);
+// A question answered by one of the buttons (the first is the default); the index of the one
+// chosen, -1 when the question was closed (Esc) without an answer.
+int askChoice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons);
 std::optional<QColor> pickColour(QWidget* parent, const QString& title, const QColor& initial);
 // The font dialog with a colour button beside OK and Cancel.
 std::optional<FontChoice> pickFont(QWidget* parent, const QString& title, const FontChoice& initial);

@@ -177,6 +177,12 @@ void QtTreeControl::removeChildren(QTreeWidgetItem* item) {
     }
 }
 
+void QtTreeControl::removeItem(QTreeWidgetItem* item) {
+    if (!item) return;
+    forget(item);
+    delete item;
+}
+
 void QtTreeControl::forget(QTreeWidgetItem* item) {
     items_.remove(keyOf(item));
     for (int i = 0; i < item->childCount(); ++i) forget(item->child(i));

@@ -46,6 +46,8 @@ public:
     QTreeWidget* widget() const { return tree_; }
     QTreeWidgetItem* item(const QString& key) const;
     void removeChildren(QTreeWidgetItem* item);
+    // Removes the item with everything below it.
+    void removeItem(QTreeWidgetItem* item);
 
 private:
     void forget(QTreeWidgetItem* item);

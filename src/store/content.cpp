@@ -86,6 +86,7 @@ int32_t ctreebook::getNR(int32_t id, Bytes& bytes) {
     try {
         return seekID(*nrRS_, id) ? decodeCurrentNR(bytes) : 0;
     } catch (...) {
+        noteFailure();
         return 0;
     }
 }
@@ -104,6 +105,7 @@ int32_t ctreebook::getNRfull(int32_t id, Bytes& bytes, std::string& gs, bool& re
         crc = longOrZero(nrRS_->field("crc"));
         return decodeCurrentNR(bytes);
     } catch (...) {
+        noteFailure();
         return -1;
     }
 }
@@ -113,6 +115,7 @@ int32_t ctreebook::getCurrNR(Bytes& bytes) {
     try {
         return nrRS_->eof() || nrRS_->bof() ? 0 : decodeCurrentNR(bytes);
     } catch (...) {
+        noteFailure();
         return 0;
     }
 }
@@ -150,6 +153,7 @@ bool ctreebook::updateTxtNR(int32_t id, Bytes& bytes, int32_t n) {
         nrRS_->update();
         return true;
     } catch (...) {
+        noteFailure();
         abandonEdit(nrRS_.get());
         return false;
     }

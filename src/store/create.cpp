@@ -32,12 +32,19 @@ FieldDef plainField(const char* name, DaoType type, std::optional<std::string> d
 
 IndexDef primaryKey() { return IndexDef{"primaryKey", "+id", true, true}; }
 
-// The four identification properties every library table carries.
+// The four identification properties every library table carries; those a table has already
+// (a conversion cut short by an older program) are kept.
 void addLibProperties(engine::Database& db, const std::string& table, int32_t libID) {
-    db.createProperty(table, "QuillmereLibID", DaoType::Long, engine::Value(libID));
-    db.createProperty(table, "QuillmereLibDT", DaoType::Date, engine::Value(nowDate()));
-    db.createProperty(table, "VYNEuser", DaoType::Text, engine::Value("vyneUser"));
-    db.createProperty(table, "VYNEpassword", DaoType::Text, engine::Value("vyne-browser"));
+    const std::vector<std::string> present = db.propertyNames(table);
+    auto add = [&](const std::string& name, DaoType type, const engine::Value& value) {
+        for (const std::string& p : present)
+            if (equalsNoCase(p, name)) return;
+        db.createProperty(table, name, type, value);
+    };
+    add("QuillmereLibID", DaoType::Long, engine::Value(libID));
+    add("QuillmereLibDT", DaoType::Date, engine::Value(nowDate()));
+    add("VYNEuser", DaoType::Text, engine::Value("vyneUser"));
+    add("VYNEpassword", DaoType::Text, engine::Value("vyne-browser"));
 }
 
 // Replaces a table of that name by def and marks it with its library id.
@@ -130,15 +137,20 @@ bool ctreebook::convertToNewVer(const std::string& fileName) {
     try {
         auto db = engine::openDatabase(fileName);
         if (db->readOnly()) return false;
+        // One transaction: a run cut short leaves the library as it was, to be converted again.
+        db->beginTrans();
         bool done = tableExists(*db, noteTabName_) || createNoteTable(*db, noteTabName_);
         if (done) {
             addLibProperties(*db, "nr", 3018);
             addLibProperties(*db, "tree", 2018);
+            db->commitTrans();
+        } else {
+            db->rollback();
         }
         db->close();
         return done;
     } catch (const engine::Error&) {
-        return false;
+        return false;  // closing the database undoes what the transaction began
     }
 }
 

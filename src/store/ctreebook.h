@@ -133,6 +133,23 @@ public:
     // The largest id handed out so far.
     int32_t lastID() const { return lastId_; }
 
+    // ---- Failures (failures.cpp) ----
+
+    // Why an operation failed, in kinds a caller tells the user apart. A read that fails is
+    // never taken for an answer: the operation returns its "nothing" value and notes the
+    // failure here, where it stays until the next failure or clearFailure().
+    enum class FailureKind { None, Busy, ReadOnly, DiskFull, Permission, NeedsRecovery, Damaged, DiskError, NotLibrary, Other };
+    struct Failure {
+        FailureKind kind = FailureKind::None;
+        std::string text;  // plain words: "the library is busy: another program is changing it"
+    };
+    const Failure& lastFailure() const { return failure_; }
+    void clearFailure() { failure_ = {}; }
+    // The plain words for an engine error.
+    static Failure failureOf(const engine::Error& e);
+    // Whether fileName is a library, and if not why: the kind and the words ("" when it is one).
+    static Failure checkLibrary(const std::string& fileName);
+
     // Raises changeSelectID for each node from the topmost ancestor of id down to id.
     void gotoSelectedID(TreeControl& tree, int32_t id);
 
@@ -362,13 +379,33 @@ public:
     struct ImportProblem {
         std::string path, reason;
     };
-    // Imports a folder tree below pid in one transaction: classes for folders, documents for
-    // files (a title that exists is rewritten), "Importing: " and the file name through
-    // showMsg. Unreadable files, symbolic links that loop and names that cannot be read are
-    // skipped and listed in problems. Returns the number of documents stored, -1 when the
-    // library could not be written (nothing of the import is then kept).
+    // What an import does with a document whose title and format its class holds already.
+    enum class ExistingTitle { Replace, Skip, KeepBoth };
+    struct ImportOptions {
+        // Asked at the first document whose title and format its class held before the import;
+        // the answer holds for the rest of it. Unset: Replace.
+        std::function<ExistingTitle(const std::string& title)> onExisting;
+        // Read before every file: true ends the import, and nothing of it is kept.
+        std::function<bool()> cancelled;
+    };
+    // The rules every import follows: one transaction; "Importing: " and the file name through
+    // showMsg before each file; unreadable files, symbolic links that loop and names that
+    // cannot be read are skipped and listed in problems; names starting with "." are left out,
+    // and so are the library's own file and its journal. Two files whose titles come out the
+    // same in one class are both kept, the later one titled "<title> (2)" (and so on).
+    //
+    // Imports a folder tree below pid: classes for folders, documents for files (a title that
+    // exists is rewritten). The number of documents stored, -1 when nothing was kept.
     int32_t insertOrUpdateDirs(const std::string& folder, int32_t pid,
                                std::vector<ImportProblem>* problems = nullptr);
+    // Imports files and folders below pid: a file becomes a document, a folder a class of its
+    // name (the child class of that title when there is one) holding its tree. The number of
+    // documents stored, -1 when nothing was kept (cancelled, or the library refused).
+    int32_t importPaths(const std::vector<std::string>& paths, int32_t pid, const ImportOptions& options,
+                        std::vector<ImportProblem>* problems = nullptr);
+    // The files an import of paths reads (hidden names left out), counted up to a bound, for
+    // a progress display.
+    static uint64_t countImportFiles(const std::vector<std::string>& paths);
     // Imports a folder as a new class of its name below pid; the class id, 0 on failure.
     int32_t loadFromFileLX(const std::string& folder, int32_t pid,
                            std::vector<ImportProblem>* problems = nullptr);
@@ -438,6 +475,9 @@ public:
     // The password to ask before class id (0: the library) is opened, or "ok" when none is
     // needed: no password, or it was given since the library was opened.
     std::string getPasswd(int32_t id);
+    // As getPasswd, nothing when the class's attributes or password cannot be read (the
+    // failure is noted): a class that cannot be checked does not open.
+    std::optional<std::string> passwordToAsk(int32_t id);
     // Remembers that the password of id was given, until another library is opened.
     void setPasswdCheckOK(int32_t id);
     // Sets the password of class id (0: the library); "ok" removes it.
@@ -451,6 +491,12 @@ public:
     bool inTransaction(const std::function<bool()>& work);
 
 private:
+    // Notes the exception being handled as lastFailure(); called only inside a catch block.
+    void noteFailure() noexcept;
+    // A mark to compare with later: whether any read or write failed since (a walk that
+    // lost part of its rows must not pass for a whole one).
+    uint64_t failureMark() const { return failureCount_; }
+    bool failedSince(uint64_t mark) const { return failureCount_ != mark; }
     // Sets Msg and raises showMsg; true when the owner set the answer.
     bool report(const std::string& message);
     // Adds a main row (and a content row holding content, when given); the new id.
@@ -472,10 +518,15 @@ private:
     // Copies class id with everything below it under targetPid of target (withSelf false:
     // only what is below it); the number of documents copied.
     int32_t copyClassTo(int32_t id, ctreebook& target, int32_t targetPid, bool withSelf);
+    // Notes that record id could not be read for a copy (with the cause noted before); -1.
+    int32_t failCopy(int32_t id);
     // Copies every main row (or every content row) to target under the same ids, reporting each.
     int32_t saveAllRows(bool content, ctreebook& target);
-    int32_t importFolder(const std::string& folder, int32_t pid, std::set<std::string>& seen,
-                         std::vector<ImportProblem>* problems);
+    // One import's state: its options, the folders met, what it made (edit_import.cpp).
+    struct ImportRun;
+    int32_t runImport(ImportRun& run, const std::function<int32_t()>& work);
+    int32_t importFolder(const std::string& folder, int32_t pid, ImportRun& run);
+    int32_t importFile(const std::string& file, int32_t pid, ImportRun& run);
     int32_t replaceInClass(int32_t pid, bool recursive);
 
     int transDepth_ = 0;
@@ -561,6 +612,8 @@ private:
     std::optional<std::set<std::string>> passwdChecked_;
     int32_t ihwnd_ = 0;
     std::string msg_;
+    Failure failure_;
+    uint64_t failureCount_ = 0;
     TreeRecord currRec_;
     ContentRecord currNR_;
 

@@ -47,14 +47,22 @@ int32_t ctreebook::copyClassTo(int32_t id, ctreebook& target, int32_t targetPid,
     struct Item {
         int32_t id, parentItem;
     };
+    // A copy is whole or refused: a record or a content that cannot be read fails it, named.
+    const uint64_t mark = failureMark();
     std::vector<Item> items{{id, -1}};
+    std::vector<bool> isClass{true};
     std::unordered_set<int32_t> listed{id};  // a parent chain that loops is listed once
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0 && !pathByid(items[i].id)) continue;
+        if (!isClass[i]) continue;
         for (const ChildRow& child : children(items[i].id, false))
-            if (listed.insert(child.id).second) items.push_back({child.id, static_cast<int32_t>(i)});
+            if (listed.insert(child.id).second) {
+                items.push_back({child.id, static_cast<int32_t>(i)});
+                isClass.push_back(child.path);
+            }
+        if (failedSince(mark)) return failCopy(items[i].id);
     }
     int32_t count = 0;
+    int32_t unread = 0;
     const bool ok = target.inTransaction([&] {
         if (!target.pathByid(targetPid)) return false;
         std::vector<int32_t> newIds(items.size(), 0);
@@ -63,7 +71,10 @@ int32_t ctreebook::copyClassTo(int32_t id, ctreebook& target, int32_t targetPid,
                 newIds[0] = targetPid;
                 continue;
             }
-            if (!getRecByID(items[i].id)) continue;
+            if (!getRecByID(items[i].id)) {
+                unread = items[i].id;
+                return false;
+            }
             const TreeRecord rec = currRec_;
             const int32_t parent = i == 0 ? targetPid : newIds[items[i].parentItem];
             if (parent == 0) continue;
@@ -72,12 +83,24 @@ int32_t ctreebook::copyClassTo(int32_t id, ctreebook& target, int32_t targetPid,
             newIds[i] = newId;
             // Documents bring their content; classes their password, which lives there too.
             if (getRecByID2(items[i].id)) target.putContentRow(newId, currNR_);
+            if (failedSince(mark)) {
+                unread = items[i].id;
+                return false;
+            }
             if (!rec.path) ++count;
             if (events.copyProgress) events.copyProgress(i + 1, items.size());
         }
         return true;
     });
+    if (unread != 0) return failCopy(unread);
     return ok ? count : -1;
+}
+
+int32_t ctreebook::failCopy(int32_t id) {
+    ++failureCount_;
+    failure_.text = "record " + std::to_string(id) + " cannot be read" + (failure_.text.empty() ? "" : ": " + failure_.text);
+    if (failure_.kind == FailureKind::None) failure_.kind = FailureKind::Other;
+    return -1;
 }
 
 int32_t ctreebook::pasteLXTo(int32_t id, ctreebook& target, int32_t targetPid) {
@@ -139,13 +162,24 @@ int32_t ctreebook::saveAllRecToRS(ctreebook& target) { return saveAllRows(false,
 int32_t ctreebook::saveAllRecToRS2(ctreebook& target) { return saveAllRows(true, target); }
 
 bool ctreebook::dupicateDB(const std::string& fileName) {
-    if (!open_ || fileName == dbName_) return false;
+    std::error_code ec;
+    if (!open_ || std::filesystem::exists(fileName, ec)) return false;
+    long mainRows = 0, contentRows = 0;
+    try {
+        mainRows = rs_->recordCount();
+        contentRows = nrRS_->recordCount();
+    } catch (...) {
+        noteFailure();
+        return false;
+    }
     ctreebook copy;
     copy.seams = seams;
-    if (!copy.createBookMDB(fileName, tabName_, nrTabName_) || !copy.openDB(fileName)) return false;
-    const bool ok = copy.inTransaction([&] {
-        saveAllRecToRS(copy);
-        saveAllRecToRS2(copy);
+    copy.titleLimit_ = titleLimit_;  // titles as long as this library's
+    const uint64_t mark = failureMark();
+    bool ok = copy.createBookMDB(fileName, tabName_, nrTabName_) && copy.openDB(fileName);
+    // Every row is copied, or the copy is refused and no half file stays behind.
+    ok = ok && copy.inTransaction([&] {
+        if (saveAllRecToRS(copy) != mainRows || saveAllRecToRS2(copy) != contentRows) return false;
         std::vector<int32_t> ids;
         getAllSubID(1, ids);
         for (int32_t id : ids) {
@@ -155,9 +189,13 @@ bool ctreebook::dupicateDB(const std::string& fileName) {
             const std::string note2 = getNode2(id);
             if (!note2.empty() && !copy.insertNode2(id, note2)) return false;
         }
-        return true;
+        return !failedSince(mark);
     });
     copy.closeDB();
+    if (!ok) {
+        if (!failedSince(mark) && copy.failure_.kind != FailureKind::None) failure_ = copy.failure_;
+        std::filesystem::remove(fileName, ec);
+    }
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "store/ctreebook.h"
 #include "store/values.h"
@@ -14,14 +15,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A title as a file name: separators and control characters become "_"; names the file
-// system gives a meaning ("", ".", "..") get one.
-std::string fileNameOf(const std::string& title, const std::string& gs) {
-    std::string name = clsFilePath::trim(title);
-    for (char& c : name)
+// A title as a file name, and a format as its extension: separators and control characters
+// become "_", so that neither can lead out of the folder; names the file system gives a
+// meaning ("", ".", "..") get one.
+std::string cleanPart(const std::string& text) {
+    std::string part = clsFilePath::trim(text);
+    for (char& c : part)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    return part;
+}
+
+std::string fileNameOf(const std::string& title, const std::string& gs) {
+    std::string name = cleanPart(title);
     if (name.empty() || name == "." || name == "..") name = "untitled";
-    return gs.empty() ? name : name + "." + gs;
+    const std::string extension = cleanPart(gs);
+    return extension.empty() ? name : name + "." + extension;
 }
 
 // A name not yet used in the folder being written: "a.txt", "a (2).txt", ...
@@ -60,23 +68,30 @@ int32_t ctreebook::saveToFileLX(int32_t id, const std::string& folder) {
         const fs::path file = fs::path(folder) / fileNameOf(BTByID(id), gsByid(id));
         return saveToFile(id, file.string()) ? 1 : 0;
     }
+    // Classes are walked without recursion, parents first; the folder of a class is known
+    // from its parent's turn until its own. A class whose folder cannot be made (a path grown
+    // too long) leaves its subtree unwritten.
     int32_t count = 0;
-    std::set<int32_t> seen;
-    std::function<void(int32_t, const fs::path&)> writeClass = [&](int32_t classId, const fs::path& dir) {
-        if (!seen.insert(classId).second) return;  // a parent chain that loops
-        fs::create_directories(dir, ec);
+    std::unordered_map<int32_t, fs::path> folders{{id, fs::path(folder)}};
+    eachClassBelow(id, true, true, [&](int32_t classId, int, const std::vector<ChildRow>& kids) {
+        auto at = folders.find(classId);
+        if (at == folders.end()) return;
+        const fs::path dir = std::move(at->second);
+        folders.erase(at);
+        std::error_code made;
+        fs::create_directories(dir, made);
+        if (!fs::is_directory(dir, made)) return;
         std::set<std::string> used;
-        for (const ChildRow& child : children(classId, true)) {
+        for (const ChildRow& child : kids) {
             const std::string title = clsFilePath::trim(child.bt);
             if (child.path) {
-                writeClass(child.id, dir / uniqueName(used, title, ""));
+                folders.emplace(child.id, dir / uniqueName(used, title, ""));
                 continue;
             }
             report("Exporting: " + title + "......");
             if (saveToFile(child.id, (dir / uniqueName(used, title, gsByid(child.id))).string())) ++count;
         }
-    };
-    writeClass(id, fs::path(folder));
+    });
     return count;
 }
 

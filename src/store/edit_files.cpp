@@ -128,7 +128,12 @@ int32_t ctreebook::insertFile(int32_t pid, const std::string& fileName, const st
                               bool asLink) {
     edit::FileDocument doc;
     std::string reason;
-    if (!open_ || !edit::readFileDocument(fileName, gs, asLink, doc, reason)) return 0;
+    if (!open_) return 0;
+    if (!edit::readFileDocument(fileName, gs, asLink, doc, reason)) {
+        ++failureCount_;
+        failure_ = {FailureKind::Other, reason};
+        return 0;
+    }
     return insertRec(pid, doc.title, doc.gs, std::move(doc.content), 0, doc.dt);
 }
 
@@ -144,7 +149,12 @@ int32_t ctreebook::insertOrUpdateFile(int32_t pid, const std::string& fileName,
                                       const std::string& gs, bool asLink) {
     edit::FileDocument doc;
     std::string reason;
-    if (!open_ || !edit::readFileDocument(fileName, gs, asLink, doc, reason)) return 0;
+    if (!open_) return 0;
+    if (!edit::readFileDocument(fileName, gs, asLink, doc, reason)) {
+        ++failureCount_;
+        failure_ = {FailureKind::Other, reason};
+        return 0;
+    }
     return insertOrUpdateRec(pid, doc.title, doc.gs, std::move(doc.content), 0, doc.dt);
 }
 

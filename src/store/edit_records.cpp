@@ -14,6 +14,7 @@ bool ctreebook::inTransaction(const std::function<bool()>& work) {
     try {
         db_->beginTrans();
     } catch (...) {
+        noteFailure();
         return false;
     }
     ++transDepth_;
@@ -22,6 +23,7 @@ bool ctreebook::inTransaction(const std::function<bool()>& work) {
         ok = work();
         if (ok) db_->commitTrans();
     } catch (...) {
+        noteFailure();
         ok = false;
     }
     --transDepth_;
@@ -101,12 +103,12 @@ int32_t ctreebook::classChild(int32_t pid, const std::string& title) {
 int32_t ctreebook::insertRec(int32_t pid, const std::string& title, const std::string& gs,
                              Bytes content, int32_t attr, engine::Date dt) {
     int32_t id = 0;
-    inTransaction([&] {
+    const bool kept = inTransaction([&] {
         if (!pathByid(pid)) return false;
         id = addRecord(pid, title, false, attr, dt, &gs, &content);
         return true;
     });
-    return id;
+    return kept ? id : 0;
 }
 
 bool ctreebook::updateRec(int32_t id, const std::string& title, int32_t attr,

@@ -8,9 +8,6 @@ namespace store {
 
 namespace {
 
-constexpr int32_t kTreeLibID = 2018;
-constexpr int32_t kNrLibID = 3018;
-
 // Opens a file for looking at only: nothing for a missing file, a directory or a file that
 // is not a database of either kind.
 std::unique_ptr<engine::Database> openForReading(const std::string& fileName) {
@@ -30,14 +27,6 @@ bool holdsTables(engine::Database& db, std::initializer_list<const char*> names)
     return true;
 }
 
-int32_t libID(engine::Database& db, const std::string& table) {
-    try {
-        return longOrZero(db.property(table, "QuillmereLibID"));
-    } catch (...) {
-        return 0;
-    }
-}
-
 }  // namespace
 
 ctreebook::ctreebook() = default;
@@ -55,27 +44,7 @@ bool ctreebook::isTreeBookDB(const std::string& fileName) {
 
 bool ctreebook::isVYNEFile(const std::string& fileName) { return libraryProblem(fileName).empty(); }
 
-std::string ctreebook::libraryProblem(const std::string& fileName) {
-    std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) return "the file does not exist";
-    if (std::filesystem::is_directory(fileName, ec)) return "it is a folder";
-    auto db = openForReading(fileName);
-    if (!db) return "it is not a database file (or it is damaged)";
-    try {
-        for (const char* table : {"tree", "nr"})
-            if (!tableExists(*db, table)) return std::string("it has no table \"") + table + "\"";
-        for (auto [table, want] : {std::pair{"tree", kTreeLibID}, {"nr", kNrLibID}}) {
-            const int32_t got = libID(*db, table);
-            if (got != want)
-                return std::string("QuillmereLibID of table \"") + table + "\" is " +
-                       (got ? std::to_string(got) : std::string("missing")) + ", not " +
-                       std::to_string(want);
-        }
-        return {};
-    } catch (...) {
-        return "its tables cannot be read";
-    }
-}
+std::string ctreebook::libraryProblem(const std::string& fileName) { return checkLibrary(fileName).text; }
 
 bool ctreebook::isDualLXBookDB(const std::string& fileName) {
     auto db = openForReading(fileName);
@@ -113,6 +82,9 @@ bool ctreebook::Initialize() {
     if (!std::filesystem::is_regular_file(dbName_, ec) ||
         engine::detectFormat(dbName_) == engine::Format::None)
         return false;
+    // The engine opens a native library writable whenever the file and its folder can be
+    // written (a journal left by a writer that died is then rolled back), in rollback-journal
+    // mode, with a busy timeout; see engine::openDatabase.
     try {
         db_ = engine::openDatabase(dbName_, {.readOnly = readOnlyOpen_, .exclusive = false});
         rs_ = db_->openTable(tabName_);
@@ -167,6 +139,7 @@ bool ctreebook::Initialize() {
         open_ = true;
         return true;
     } catch (...) {
+        noteFailure();
         closeRecordsets();
         return false;
     }

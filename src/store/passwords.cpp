@@ -24,16 +24,20 @@ engine::Bytes utf16le(const std::string& ascii) {
 
 }  // namespace
 
-std::string ctreebook::getPasswd(int32_t id) {
+std::string ctreebook::getPasswd(int32_t id) { return passwordToAsk(id).value_or(std::string()); }
+
+std::optional<std::string> ctreebook::passwordToAsk(int32_t id) {
     id = libraryIfZero(id);
-    if (!(attrByid(id) & kPasswordFlag)) return kNoPassword;
-    if (passwdChecked_ && passwdChecked_->count(KeyById(id))) return kNoPassword;
+    if (!open_ || !rs_ || !nrRS_) return kNoPassword;
     try {
-        if (!nrRS_ || !seekID(*nrRS_, id)) return {};
+        if (!seekID(*rs_, id) || !(longOrZero(rs_->field("attr")) & kPasswordFlag)) return kNoPassword;
+        if (passwdChecked_ && passwdChecked_->count(KeyById(id))) return kNoPassword;
+        if (!seekID(*nrRS_, id)) return std::string();
         const engine::Bytes stored = nrRS_->getChunk("nr", 0, nrRS_->fieldSize("nr"));
         return clsFilePath::Decode(util::utf16leToUtf8(stored.data(), stored.size()));
     } catch (...) {
-        return {};
+        noteFailure();
+        return std::nullopt;
     }
 }
 
@@ -75,7 +79,9 @@ bool ctreebook::unpasswordedAllPath() {
 }
 
 bool askPassword(ctreebook& store, int32_t id, const std::string& title) {
-    const std::string password = store.getPasswd(id);
+    const std::optional<std::string> toAsk = store.passwordToAsk(id);
+    if (!toAsk) return false;  // a class that cannot be checked stays closed
+    const std::string& password = *toAsk;
     if (password == kNoPassword) return true;
     const std::string prompt =
         title.empty() ? "Please input password for book lib " + clsFilePath().GetFileName(store.myDBName())
@@ -88,8 +94,9 @@ bool askPassword(ctreebook& store, int32_t id, const std::string& title) {
 }
 
 bool changePassword(ctreebook& store, int32_t id, const std::string& title) {
-    std::string old = store.getPasswd(id);
-    if (old == kNoPassword) old.clear();
+    const std::optional<std::string> current = store.passwordToAsk(id);
+    if (!current) return false;
+    std::string old = *current == kNoPassword ? std::string() : *current;
     const std::string prompt = title.empty() ? "Change password for book Lib or book class." : title;
     std::string entered = store.passwordPrompts.changePassword
                               ? store.passwordPrompts.changePassword(old, prompt)

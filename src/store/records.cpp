@@ -44,6 +44,7 @@ engine::Value ctreebook::fieldByID(engine::Recordset* rs, int32_t id, const char
     try {
         return seekID(*rs, id) ? rs->field(field) : engine::Value();
     } catch (...) {
+        noteFailure();
         return {};
     }
 }
@@ -58,6 +59,7 @@ bool ctreebook::setFieldByID(engine::Recordset* rs, int32_t id, const char* fiel
         rs->update();
         return true;
     } catch (...) {
+        noteFailure();
         abandonEdit(rs);
         return false;
     }
@@ -117,6 +119,7 @@ bool ctreebook::getCurrRec() {
                               longOrZero(rs_->field("size"))};
         return true;
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -134,6 +137,7 @@ bool ctreebook::getCurrRec2() {
                                 length > 0 ? nrRS_->getChunk("nr", 0, length) : Bytes()};
         return true;
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -143,6 +147,7 @@ bool ctreebook::getRecByID(int32_t id) {
     try {
         return seekID(*rs_, id) && getCurrRec();
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -152,6 +157,7 @@ bool ctreebook::getRecByID2(int32_t id) {
     try {
         return seekID(*nrRS_, id) && getCurrRec2();
     } catch (...) {
+        noteFailure();
         return false;
     }
 }
@@ -166,6 +172,7 @@ engine::Value ctreebook::currentContentField(const char* field) {
     try {
         return nrRS_->eof() || nrRS_->bof() ? engine::Value() : nrRS_->field(field);
     } catch (...) {
+        noteFailure();
         return {};
     }
 }

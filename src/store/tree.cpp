@@ -60,7 +60,7 @@ std::vector<ctreebook::ChildRow> ctreebook::children(int32_t pid, bool full) {
             rows.push_back(std::move(row));
         }
     } catch (...) {
-        // What was read so far stands.
+        noteFailure();  // what was read so far stands; the caller tells the user
     }
     return rows;
 }
@@ -106,6 +106,7 @@ void ctreebook::readSpan(const std::function<void()>& work) {
     try {
         work();
     } catch (...) {
+        noteFailure();
     }
     if (!began) return;
     --transDepth_;
@@ -222,6 +223,7 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
                 zed = boolOrFalse(nrRS_->fieldAt(zedAt));
             }
         } catch (...) {
+            noteFailure();
         }
         item.key = nodeKey(kid.id);
         item.text = clsFilePath::trim(kid.bt);
@@ -262,6 +264,7 @@ int32_t ctreebook::lxToCombo2(ComboControl& combo) {
             combo.addItem(trimNull(query->field("bt")), longOrZero(query->field("id")));
         query->close();
     } catch (...) {
+        noteFailure();
     }
     combo.addItem("All", 0);
     combo.setText(combo.itemText(0));
@@ -330,6 +333,7 @@ int32_t ctreebook::getAllNRID(std::vector<int32_t>& ids) {
         for (rs_->moveFirst(); !rs_->eof(); rs_->moveNext())
             if (!boolOrFalse(rs_->field("path"))) ids.push_back(longOrZero(rs_->field("id")));
     } catch (...) {
+        noteFailure();
     }
     return static_cast<int32_t>(ids.size());
 }

@@ -1,14 +1,9 @@
 // vlib's commands that build and keep libraries, run as the built program.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <random>
 
 #include "store/ctreebook.h"
 #include "support/temp_dir.h"
@@ -22,6 +17,7 @@ using testing_support::TempDir;
 using testing_support::writeFile;
 
 using Outcome = vlib_test::Result;
+using vlib_test::makeFiles;
 using vlib_test::vlib;
 
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -29,16 +25,6 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     for (const auto& e : fs::recursive_directory_iterator(root))
         files[fs::relative(e.path(), root).string()] = e.is_directory() ? "<folder>" : readFile(e.path().string());
     return files;
-}
-
-void makeFiles(const fs::path& dir, int count, size_t size) {
-    fs::create_directories(dir);
-    std::mt19937 random(7);
-    for (int i = 0; i < count; ++i) {
-        std::string bytes(size, '\0');
-        for (char& c : bytes) c = static_cast<char>(random() % 16 + 'a');
-        writeFile((dir / ("file" + std::to_string(i) + ".dat")).string(), bytes);
-    }
 }
 
 class VlibEdit : public ::testing::Test {
@@ -126,23 +112,30 @@ TEST_F(VlibEdit, EditingCommands) {
     struct Step {
         std::vector<std::string> args;
         int rc;
+        std::string input = "";
     } steps[] = {
         {{"mkclass", lib, "A/B"}, 0},
         {{"mkclass", lib, "C"}, 0},
-        {{"add", lib, "A/B", file, dir.file("missing.txt")}, 1},
+        {{"add", lib, "A/B", file, dir.file("missing.txt")}, 1},  // nothing added
+        {{"rename", lib, "A/B/story", "Tale"}, 1},
+        {{"add", lib, "A/B", file}, 0},
         {{"add", lib, "story", file}, 1},  // a document is no class
         {{"rename", lib, "A/B/story", "Tale"}, 0},
         {{"mv", lib, "A/B/Tale", "C"}, 0},
         {{"mv", lib, "A", "A/B"}, 1},
         {{"notes", lib, "C/Tale", "--set", "read it twice"}, 0},
         {{"rm", lib, "A"}, 1},
-        {{"rm", lib, "A", "-r"}, 0},
+        {{"rm", lib, "A", "-r"}, 1},  // not confirmed
+        {{"rm", lib, "A", "-r"}, 0, "y\n"},
         {{"rm", lib, "1", "-r"}, 1},
         {{"rm", lib, "nothing"}, 1},
         {{"rename", lib, "C"}, 2},
+        {{"mkclass", lib, "--", "-r"}, 0},
+        {{"mkclass", lib, "2024"}, 0},
+        {{"rm", lib, "--yes", "--", "-r", "/2024"}, 0},
     };
     for (const Step& s : steps) {
-        const Outcome r = vlib(s.args);
+        const Outcome r = vlib(s.args, s.input);
         EXPECT_EQ(r.rc, s.rc) << s.args[0] << " " << s.args[2] << "\n" << r.err;
     }
     store::ctreebook book;
@@ -152,6 +145,8 @@ TEST_F(VlibEdit, EditingCommands) {
     EXPECT_EQ(book.getTextNR(tale), "once upon a time");
     EXPECT_EQ(book.getNode2(tale), "read it twice");
     EXPECT_EQ(book.getIDByPath("A"), 0);
+    EXPECT_EQ(book.getIDByPath("-r"), 0);
+    EXPECT_EQ(book.getIDByPath("2024"), 0);
     EXPECT_NE(vlib({"notes", lib, std::to_string(tale)}).out.find("read it twice"), std::string::npos);
 }
 
@@ -170,7 +165,10 @@ TEST_F(VlibEdit, MergeAndDuplicate) {
     ASSERT_TRUE(book.openDB(copy));
     EXPECT_NE(book.getIDByPath("Merged/X/file1"), 0);
     EXPECT_NE(book.getIDByPath("file0"), 0);
-    EXPECT_EQ(vlib({"merge", lib, lib}).rc, 2);
+    // The same file by any name is refused before anything is written.
+    fs::create_symlink(lib, dir.file("alias.mdb"));
+    for (const std::string& same : {lib, dir.path() + "/./lib.mdb", dir.file("alias.mdb")})
+        EXPECT_EQ(vlib({"merge", lib, same}).rc, 2) << same;
 }
 
 TEST_F(VlibEdit, EveryCommandDescribesItself) {
@@ -195,26 +193,7 @@ TEST_F(VlibEdit, AnImportKilledPartWayLeavesAValidLibrary) {
     makeFiles(small, 1, 10);
     ASSERT_EQ(vlib({"import", lib, small.string()}).rc, 0);
 
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        execl(VLIB_PATH, VLIB_PATH, "import", lib.c_str(), src.c_str(), "-v", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    FILE* progress = fdopen(pipeFds[0], "r");
-    int lines = 0;
-    char line[4096];
-    while (lines < 300 && std::fgets(line, sizeof line, progress)) ++lines;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::fclose(progress);
-    ASSERT_EQ(lines, 300);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(vlib_test::importKilledAfter(lib, src.string(), 300), 300);
 
     store::ctreebook book;
     ASSERT_TRUE(book.openDB(lib));

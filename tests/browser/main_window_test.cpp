@@ -344,7 +344,7 @@ TEST_F(WindowTest, ReadOnlyLibraryIsSaidOnce) {
     std::filesystem::copy_file(testing_support::jetFixturePath("library_basic.mdb"), jet);
     auto& w = open(QString::fromStdString(jet));
     ASSERT_TRUE(w.cbook.openOK());
-    EXPECT_TRUE(w.statusText(3).contains("vlib convert"));
+    EXPECT_TRUE(w.statusText(3).contains("Convert To Editable Lib..."));
     EXPECT_TRUE(w.openBookLib(QString::fromStdString(library)));
     EXPECT_TRUE(w.statusText(3).isEmpty());
 }

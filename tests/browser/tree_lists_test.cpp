@@ -1,5 +1,6 @@
 // The class tree, the document lists and the search results as a user drives them: real mouse
 // and key events, locked classes, no library at all and empty classes.
+#include "support/write_lock.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -111,6 +112,27 @@ TEST_F(TreeListsTest, LockedClassIsAskedForWhereverItIsOpened) {
         window.reset();
         settings.reset();  // no reading position to restore into the next window
     }
+}
+
+// Another program holding the library: a class is neither opened without its password nor
+// shown empty; the cause is on the status line. Released, everything works again.
+TEST_F(TreeListsTest, ABusyLibraryOpensNoClassAndSaysWhy) {
+    auto& w = openWithLockedAlpha();
+    answer = "pw";
+    const QString busy = "The library is busy: another program is changing it.";
+    {
+        testing_support::WriteLock other(library);
+        click("Alpha");
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(node("Alpha")->childCount(), 0);
+        EXPECT_EQ(w.statusText(1), busy);
+        w.tvw1->setCurrentItem(node("Beta"));
+        w.markRead(true);
+        EXPECT_EQ(w.statusText(1), busy);
+    }
+    click("Alpha");
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_GT(node("Alpha")->childCount(), 0);
 }
 
 TEST_F(TreeListsTest, DoubleClickOnASearchResultWalksOnce) {
@@ -414,6 +436,14 @@ TEST_F(TreeListsTest, PopupMenuHasEveryItemInOrder) {
         "Full Screen Show|menu_全屏幕浏览|Ctrl+F",
         "Open Me With OS |menu_用notepad打开|Ctrl+W",
         "List Selected Class|menu_列表选定类型tvw1|",
+        "-|menu_editSeparator|",
+        "Add Files...|menu_addFiles|Ctrl+I",
+        "Add Folder...|menu_addFolder|Ctrl+Shift+I",
+        "New Class|menu_newClass|Ctrl+Shift+N",
+        "Rename|menu_rename|F2",
+        "Cut|menu_cut|Shift+Del",
+        "Paste Into|menu_pasteInto|Ctrl+V",
+        "Delete|menu_delete|Del",
         "-|menu_dsf89sd8fg9|",
         "Change Library Password|menu_更改书库口令|Ctrl+L",
         "Change Class Passwd|menu_更改当前书类口令|Ctrl+P",

@@ -242,6 +242,13 @@ TEST(ConvertToNewVer, GivesAnOlderLibraryItsPropertiesAndNoteTable) {
     EXPECT_TRUE(ctreebook::isVYNEFile(file));
     EXPECT_TRUE(ctreebook::dbContainTab(file, "note"));
     EXPECT_FALSE(book.convertToNewVer(dir.file("missing.mdb")));
+    // A conversion cut short before (one property made) is finished, not refused for ever.
+    const std::string half = dir.file("half.mdb");
+    makeDatabase(half, {"tree", "nr"});
+    engine::openDatabase(half)->createProperty("tree", "QuillmereLibID", engine::DaoType::Long,
+                                               engine::Value(int32_t{2018}));
+    EXPECT_TRUE(book.convertToNewVer(half));
+    EXPECT_TRUE(ctreebook::isVYNEFile(half));
 }
 
 TEST(GetAutoNumDAO, NamesTheFirstAutoIncrementField) {

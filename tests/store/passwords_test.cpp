@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "recorders.h"
+#include "support/write_lock.h"
 #include "util/file_path.h"
 
 namespace {
@@ -117,6 +118,47 @@ TEST_F(Passwords, TheStoredValueIsTheScrambledTextInUtf16) {
     }
     EXPECT_EQ(clsFilePath::Decode(digits), "ab");
     EXPECT_EQ(b.sizeByidNR(cls), 0);  // no content: nothing for a reader to show
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Passwords, AnyCharacterCanBeTypedAgain) {
+    // Characters code page 936 lacks: once stored as "?", such a password could never be typed.
+    for (const std::string password : {"Jörg密码", "Ελλάδα €5", "emoji 😀 ok", "𠀀 rare"}) {
+        SCOPED_TRACE(password);
+        ASSERT_TRUE(b.putPasswd(password, cls));
+        b.openDB(lib.file);  // forgets given passwords
+        EXPECT_EQ(b.getPasswd(cls), password);
+        answer = password;
+        EXPECT_TRUE(store::askPassword(b, cls, ""));
+        ASSERT_TRUE(b.putPasswd("ok", cls));
+    }
+}
+
+TEST_F(Passwords, AClassThatCannotBeReadDoesNotOpen) {
+    const int32_t doc = b.insertNRBT(cls, "diary", "dear diary");
+    ASSERT_TRUE(b.putPasswd("vyne", cls));
+    b.openDB(lib.file);
+    answer = "vyne";
+    {
+        testing_support::WriteLock other(lib.file);
+        EXPECT_FALSE(store::askPassword(b, cls, ""));
+        EXPECT_TRUE(prompts.empty());  // nothing asked: the class could not be checked
+        EXPECT_EQ(b.lastFailure().kind, ctreebook::FailureKind::Busy);
+        EXPECT_EQ(b.lastFailure().text, "the library is busy: another program is changing it");
+        b.clearFailure();
+        EXPECT_FALSE(b.changeReaded(doc, true));
+        EXPECT_EQ(b.lastFailure().kind, ctreebook::FailureKind::Busy);
+        b.clearFailure();
+        std::vector<int32_t> ids;
+        b.getSubID(cls, ids);
+        EXPECT_EQ(b.lastFailure().kind, ctreebook::FailureKind::Busy);  // not an empty class
+    }
+    EXPECT_TRUE(store::askPassword(b, cls, ""));
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(b.changeReaded(doc, true));
 }
 
 }  // namespace

@@ -3,21 +3,24 @@
 #include <charconv>
 
 #include "app/vlib/command.h"
+#include "app/vlib/edit_common.h"
 
 namespace vlib {
 
-bool openLibrary(const std::string& file, store::ctreebook& book) {
-    if (std::string problem = store::ctreebook::libraryProblem(file); !problem.empty()) {
-        fail(Failed, file + " is not a book library: " + problem);
-        return false;
-    }
-    book.setReadOnlyOpen(true);
+int openLibraryAs(store::ctreebook& book, const std::string& file, bool readOnly) {
+    using Kind = store::ctreebook::FailureKind;
+    const store::ctreebook::Failure problem = store::ctreebook::checkLibrary(file);
+    if (problem.kind == Kind::NotLibrary || problem.kind == Kind::Damaged)
+        return fail(Failed, file + " is not a book library: " + problem.text);
+    if (problem.kind != Kind::None) return fail(exitCodeFor(problem.kind), file + ": " + problem.text);
+    book.setReadOnlyOpen(readOnly);
     if (!book.openDB(file)) {
-        fail(Failed, file + " could not be opened");
-        return false;
+        const store::ctreebook::Failure& why = book.lastFailure();
+        return fail(exitCodeFor(why.kind), file + " could not be opened" + (why.text.empty() ? "" : ": " + why.text));
     }
-    return true;
+    return Ok;
 }
+
 
 bool parseId(const std::string& text, int32_t& id) {
     const char* end = text.data() + text.size();
@@ -35,7 +38,7 @@ int openFileAndId(const std::vector<std::string>& raw, const std::string& usage,
     if (!parseArgs(raw, {}, {}, args)) return Usage;
     if (args.positional.size() != 2) return fail(Usage, usage);
     if (!parseId(args.positional[1], id)) return Usage;
-    return openLibrary(args.positional[0], book) ? Ok : Failed;
+    return openLibraryAs(book, args.positional[0], true);
 }
 
 bool recordExists(store::ctreebook& book, int32_t id) { return book.getRecByID(id); }

@@ -10,14 +10,16 @@
 
 namespace vlib {
 
-// Opens a book library read-only (nothing is written, not even the root of an empty one).
-// Prints the reason and returns false when the file is not a library or does not open.
-bool openLibrary(const std::string& file, store::ctreebook& book);
+// Opens a book library for reading only (nothing is written, not even the root of an empty
+// one) or for changes. Ok, or the exit code after the
+// reason was printed: "is not a book library" for a file that is none (or is damaged), plain
+// words for a library that is busy, cannot be written or read.
+int openLibraryAs(store::ctreebook& book, const std::string& file, bool readOnly);
 
 // Reads a record id (1 ... 2147483647); false after printing a usage message.
 bool parseId(const std::string& text, int32_t& id);
 
-// Reads the arguments FILE ID (no options) and opens FILE as by openLibrary. Returns Ok, or
+// Reads the arguments FILE ID (no options) and opens FILE read-only as by openLibraryAs. Returns Ok, or
 // the exit code to end with after the reason was printed; usage is the usage message.
 int openFileAndId(const std::vector<std::string>& raw, const std::string& usage, store::ctreebook& book,
                   int32_t& id);

@@ -20,7 +20,7 @@ int runCheck(const std::vector<std::string>& raw) {
     if (!parseArgs(raw, {}, {}, args)) return Usage;
     if (args.positional.size() != 1) return fail(Usage, "check needs FILE");
     store::ctreebook book;
-    if (!openLibrary(args.positional[0], book)) return Failed;
+    if (int rc = openLibraryAs(book, args.positional[0], true); rc != Ok) return rc;
     std::map<int32_t, Row> rows;
     try {
         engine::Recordset& rs = *book.myRS();

@@ -1,7 +1,9 @@
 // vlib's commands: each lives in its own file and registers itself with a static Command.
 //
-// Exit codes: 0 success, 1 the file is not a library (or the work failed), 2 usage errors,
-// 130 interrupted by Ctrl-C.
+// Exit codes: 0 success (the change is on disk), 1 the file is not a library, is damaged, or
+// the work failed, 2 usage errors, 3 the library is busy (another program is changing it),
+// 4 the library cannot be written (read-only, no permission, or an interrupted change waits
+// for write access), 5 the disk is full or failed, 130 interrupted by Ctrl-C.
 // Messages go to stderr in plain words; results go to stdout (UTF-8).
 #pragma once
 
@@ -11,7 +13,7 @@
 
 namespace vlib {
 
-enum Exit { Ok = 0, Failed = 1, Usage = 2, Interrupted = 130 };
+enum Exit { Ok = 0, Failed = 1, Usage = 2, Busy = 3, CannotWrite = 4, DiskFull = 5, Interrupted = 130 };
 
 struct Command {
     using Run = std::function<int(const std::vector<std::string>& args)>;
@@ -31,7 +33,7 @@ std::vector<const CommandInfo*> commandsByName();
 int fail(int code, const std::string& message);
 
 // Splits args into options ("--force", "--under=5" or "--under 5" when listed in withValue)
-// and positional arguments. Unknown options are a usage error reported by the caller.
+// and positional arguments; "--" ends the options, every argument after it is positional. Unknown options are a usage error reported by the caller.
 struct Args {
     std::vector<std::string> positional;
     std::vector<std::pair<std::string, std::string>> options;  // name without "--", value or ""

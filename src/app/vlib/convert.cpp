@@ -1,81 +1,18 @@
-// vlib convert: a Jet 4 library (read-only here) into a native one, losslessly.
-//
-// Works at the engine level: every table with its fields, sizes and indexes, every table
-// property, every row with the stored bytes unchanged. The new file is written beside the
-// target under a temporary name in one transaction and put in place only when complete,
-// so a failed conversion leaves nothing behind and --force never loses the old file early.
-#include <algorithm>
+// vlib convert: a Jet 4 library (read-only here) into a native one, losslessly (see
+// store/convert.h); --force never loses the old file before the new one is complete.
 #include <cstdio>
 #include <filesystem>
-#include <random>
+#include <optional>
 
 #include "app/vlib/command.h"
+#include "app/vlib/edit_common.h"
 #include "app/vlib/progress.h"
-#include "store/engine/database.h"
+#include "store/convert.h"
 
 namespace vlib {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kLocale = ";LANGID=0x0804;CP=936;COUNTRY=0";
-constexpr int kDbVersion40 = 64;
-
-engine::DaoType typeOf(const engine::Value& v) {
-    if (v.isLong()) return engine::DaoType::Long;
-    if (v.isDate()) return engine::DaoType::Date;
-    if (v.isBool()) return engine::DaoType::Boolean;
-    if (v.isDouble()) return engine::DaoType::Double;
-    if (v.isBytes()) return engine::DaoType::LongBinary;
-    return engine::DaoType::Text;
-}
-
-struct Counts {
-    long rows = 0, properties = 0;
-};
-
-Counts copyTable(engine::Database& from, engine::Database& to, const std::string& name, ProgressBar& bar,
-                 uint64_t& copied) {
-    Counts counts;
-    const engine::TableDef def = from.tableDef(name);
-    to.createTable(def);
-    for (const std::string& p : from.propertyNames(name)) {
-        const engine::Value v = from.property(name, p);
-        to.createProperty(name, p, typeOf(v), v);
-        ++counts.properties;
-    }
-    auto in = from.openTable(name);
-    auto out = to.openTable(name);
-    for (; !in->eof(); in->moveNext()) {
-        out->addNew();
-        for (const engine::FieldDef& f : def.fields) out->setField(f.name, in->field(f.name));
-        out->update();
-        ++counts.rows;
-        bar.update(++copied);
-    }
-    return counts;
-}
-
-// The rows of every table, for the progress bar; a table that cannot say counts as empty.
-uint64_t countRows(engine::Database& db) {
-    uint64_t rows = 0;
-    for (const std::string& name : db.tableNames()) {
-        try {
-            rows += uint64_t(std::max(db.openTable(name)->recordCount(), 0L));
-        } catch (const engine::Error&) {
-        }
-    }
-    return rows;
-}
-
-std::string temporaryBeside(const std::string& target) {
-    std::random_device rd;
-    for (;;) {
-        std::string candidate = target + ".converting-" + std::to_string(rd() % 1000000);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate;
-    }
-}
 
 int runConvert(const std::vector<std::string>& raw) {
     Args args;
@@ -90,44 +27,15 @@ int runConvert(const std::vector<std::string>& raw) {
         if (!fs::is_regular_file(outPath, ec)) return fail(Failed, outPath + " is not a file");
     }
 
-    std::unique_ptr<engine::Database> from;
-    try {
-        from = engine::openDatabase(inPath, {.readOnly = true});
-    } catch (const engine::Error& e) {
-        return fail(Failed, inPath + ": " + e.what());
-    }
-
-    const std::string temp = temporaryBeside(outPath);
-    long tables = 0;
-    Counts total;
-    try {
-        auto to = engine::createDatabase(temp, kLocale, kDbVersion40);
-        ProgressBar bar("Converting", countRows(*from));
-        uint64_t copied = 0;
-        to->beginTrans();
-        try {
-            for (const std::string& name : from->tableNames()) {
-                Counts c = copyTable(*from, *to, name, bar, copied);
-                ++tables;
-                total.rows += c.rows;
-                total.properties += c.properties;
-            }
-            to->commitTrans();
-        } catch (...) {
-            to->rollback();
-            throw;
-        }
-        to->close();
-    } catch (const engine::Error& e) {
-        fs::remove(temp, ec);
-        return fail(Failed, "cannot convert " + inPath + ": " + e.what());
-    }
-    fs::rename(temp, outPath, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return fail(Failed, "cannot write " + outPath);
-    }
-    std::printf("%ld tables, %ld rows, %ld table properties\n", tables, total.rows, total.properties);
+    std::optional<ProgressBar> bar;
+    store::ConvertCounts counts;
+    const std::string problem = store::convertToNative(inPath, outPath, [&](uint64_t done, uint64_t total) {
+        if (!bar) bar.emplace("Converting", total);
+        bar->update(done);
+    }, &counts);
+    bar.reset();
+    if (!problem.empty()) return fail(Failed, problem);
+    std::printf("%ld tables, %ld rows, %ld table properties\n", counts.tables, counts.rows, counts.properties);
     return Ok;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/vlib/command.h"
+#include "app/vlib/edit_common.h"
 #include "store/ctreebook.h"
 
 namespace vlib {
@@ -16,9 +17,19 @@ int run(const std::vector<std::string>& raw) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec) && !args.has("force"))
         return fail(Failed, file + " exists already (--force replaces it)");
+    if (std::filesystem::is_directory(file, ec)) return fail(Failed, file + " is a folder");
     store::ctreebook book;
-    book.seams.askYesNo = [](const std::string&) { return true; };
-    if (!book.createBookMDB(file)) return fail(Failed, "could not create " + file);
+    // The new library is made beside the old one and takes its place only when complete.
+    const std::string temp = temporaryBeside(file, "creating");
+    if (!book.createBookMDB(temp)) {
+        std::filesystem::remove(temp, ec);
+        return fail(Failed, "could not create " + file);
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return fail(Failed, "could not create " + file);
+    }
     // Opening once adds the root class, titled with the file's title.
     if (!book.openDB(file)) return fail(Failed, "created " + file + " but could not open it");
     book.closeDB();

@@ -17,7 +17,7 @@ int runDup(const std::vector<std::string>& raw) {
     std::error_code ec;
     if (std::filesystem::exists(args.positional[1], ec)) return fail(Failed, args.positional[1] + ": exists already");
     store::ctreebook book;
-    if (!openLibrary(args.positional[0], book)) return Failed;
+    if (int rc = openLibraryAs(book, args.positional[0], true); rc != Ok) return rc;
     bool copied = false;
     {
         // Every main row, then every content row, is one step.
@@ -29,7 +29,7 @@ int runDup(const std::vector<std::string>& raw) {
         StoreProgress progress(book, "Copying", uint64_t(std::max(rows, 0L)), false);
         copied = book.dupicateDB(args.positional[1]);
     }
-    if (!copied) return fail(Failed, "cannot write " + args.positional[1]);
+    if (!copied) return failChange(book, "cannot write " + args.positional[1] + " (nothing was kept)");
     std::printf("%s copied to %s\n", args.positional[0].c_str(), args.positional[1].c_str());
     return Ok;
 }

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <random>
 
+#include "app/vlib/book_access.h"
 #include "app/vlib/command.h"
 #include "app/vlib/interrupt.h"
 
@@ -59,15 +61,7 @@ bool confirmOld(const std::string& old) {
 }  // namespace
 
 bool openForEditing(store::ctreebook& book, const std::string& file, int& code) {
-    if (std::string problem = store::ctreebook::libraryProblem(file); !problem.empty()) {
-        code = fail(Failed, file + " is not a book library: " + problem);
-        return false;
-    }
-    if (!book.openDB(file)) {
-        code = fail(Failed, file + " could not be opened");
-        return false;
-    }
-    return true;
+    return (code = openLibraryAs(book, file, false)) == Ok;
 }
 
 bool openOrCreateLibrary(store::ctreebook& book, const std::string& file, int& code) {
@@ -131,10 +125,45 @@ store::PasswordPrompts terminalPrompts(bool removing) {
     return prompts;
 }
 
-std::string refusedChange(store::ctreebook& book, const std::string& what) {
-    if (book.myDB() && book.myDB()->readOnly())
-        return what + ": the library is read-only (a Jet library: 'vlib convert' makes a native copy)";
-    return what + ": the library refused the change";
+std::string temporaryBeside(const std::string& target, const std::string& what) {
+    std::random_device rd;
+    for (;;) {
+        std::string candidate = target + "." + what + "-" + std::to_string(rd() % 1000000);
+        std::error_code ec;
+        if (!std::filesystem::exists(candidate, ec)) return candidate;
+    }
+}
+
+int allOrNothing(store::ctreebook& book, const std::function<int()>& steps) {
+    int code = Ok;
+    const bool kept = book.inTransaction([&] {
+        code = steps();
+        return code == Ok;
+    });
+    if (code != Ok) return fail(code, "nothing was changed");
+    return kept ? Ok : failChange(book, "nothing was changed");
+}
+
+int exitCodeFor(store::ctreebook::FailureKind kind) {
+    using Kind = store::ctreebook::FailureKind;
+    switch (kind) {
+    case Kind::Busy: return Busy;
+    case Kind::ReadOnly:
+    case Kind::Permission:
+    case Kind::NeedsRecovery: return CannotWrite;
+    case Kind::DiskFull:
+    case Kind::DiskError: return DiskFull;
+    default: return Failed;
+    }
+}
+
+int failChange(store::ctreebook& book, const std::string& what) {
+    const store::ctreebook::Failure& why = book.lastFailure();
+    std::string cause = why.text.empty() ? "the library refused the change" : why.text;
+    if (why.kind == store::ctreebook::FailureKind::ReadOnly && book.myDB() &&
+        book.myDB()->format() == engine::Format::Jet)
+        cause += " (a Jet library: 'vlib convert' makes a native copy)";
+    return fail(exitCodeFor(why.kind), what + ": " + cause);
 }
 
 }  // namespace vlib

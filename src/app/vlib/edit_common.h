@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,7 +47,19 @@ private:
 // answers "" (no password).
 store::PasswordPrompts terminalPrompts(bool removing = false);
 
-// The message for a change the library refused (a read-only Jet library cannot be changed).
-std::string refusedChange(store::ctreebook& book, const std::string& what);
+// A name beside target that no file has yet ("<target>.<what>-<number>"): a new file is made
+// there and put in place only when complete.
+std::string temporaryBeside(const std::string& target, const std::string& what);
+
+// Runs the steps of a command that changes a library in one transaction, so that the library
+// gets all of them or none, also when the command is interrupted or the commit fails. steps
+// returns the exit code so far (after printing why); anything but Ok undoes every step.
+int allOrNothing(store::ctreebook& book, const std::function<int()>& steps);
+
+// The exit code for a failure of that kind (Busy, CannotWrite, DiskFull, else Failed).
+int exitCodeFor(store::ctreebook::FailureKind kind);
+// Prints "what: <why>" for the store's last failure (a read-only Jet library is pointed to
+// 'vlib convert') and returns its exit code.
+int failChange(store::ctreebook& book, const std::string& what);
 
 }  // namespace vlib

@@ -16,7 +16,7 @@ int runExport(const std::vector<std::string>& raw) {
     if (args.positional.size() != 3) return fail(Usage, "export needs FILE, a record and DIR");
     const std::string& dir = args.positional[2];
     store::ctreebook book;
-    if (!openLibrary(args.positional[0], book)) return Failed;
+    if (int rc = openLibraryAs(book, args.positional[0], true); rc != Ok) return rc;
     const int32_t id = resolveRecord(book, args.positional[1]);
     if (id == 0) return Failed;
     std::error_code ec;

@@ -16,7 +16,7 @@ int run(const std::vector<std::string>& raw) {
     const std::string& file = args.positional[0];
     {
         store::ctreebook book;
-        if (!openLibrary(file, book)) return Failed;
+        if (int rc = openLibraryAs(book, file, true); rc != Ok) return rc;
     }
     ProgressBar bar("Indexing", 0);
     cindex::BuildOptions options;

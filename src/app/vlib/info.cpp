@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/vlib/command.h"
+#include "app/vlib/edit_common.h"
 #include "store/ctreebook.h"
 #include "store/values.h"
 
@@ -66,28 +67,38 @@ int run(const std::vector<std::string>& raw) {
     if (!parseArgs(raw, {}, {}, args)) return Usage;
     if (args.positional.size() != 1) return fail(Usage, "info needs one FILE");
     const std::string& file = args.positional[0];
-    const std::string problem = store::ctreebook::libraryProblem(file);
+    using Kind = store::ctreebook::FailureKind;
+    const store::ctreebook::Failure check = store::ctreebook::checkLibrary(file);
+    const bool isLibrary = check.kind == Kind::None;
+    // A library that is busy, waits for write access or may not be read is not said to be none.
+    const bool cannotTell = !isLibrary && check.kind != Kind::NotLibrary && check.kind != Kind::Damaged;
     std::printf("file: %s\n", file.c_str());
     const engine::Format format = engine::detectFormat(file);
     std::printf("format: %s\n", format == engine::Format::Sqlite ? "native (SQLite)"
                                 : format == engine::Format::Jet  ? "Jet 4 (read-only)"
                                                                  : "none");
-    std::printf("book library: %s\n", problem.empty() ? "yes" : ("no, " + problem).c_str());
+    std::printf("book library: %s\n", isLibrary    ? "yes"
+                                      : cannotTell ? ("cannot tell now, " + check.text).c_str()
+                                                   : ("no, " + check.text).c_str());
+    if (cannotTell) return fail(exitCodeFor(check.kind), file + ": " + check.text);
     if (format == engine::Format::None) return Failed;
     try {
         auto db = engine::openDatabase(file, {.readOnly = true});
         printTables(*db);
-        if (problem.empty()) printCounts(*db);
+        if (isLibrary) printCounts(*db);
     } catch (const engine::Error& e) {
-        return fail(Failed, std::string("could not read the database: ") + e.what());
+        const store::ctreebook::Failure why = store::ctreebook::failureOf(e);
+        return fail(exitCodeFor(why.kind), "could not read the database: " + why.text);
     }
-    return problem.empty() ? Ok : Failed;
+    return isLibrary ? Ok : Failed;
 }
 
 const Command command("info", "info FILE",
                       "Tells whether FILE is a book library (and why not), its format (native or Jet),\n"
                       "its tables with their fields and properties, and how many classes and documents\n"
-                      "it holds. Exit status 1 when it is not a library.",
+                      "it holds. Exit status 1 when it is not a library (or is damaged); a library that is busy\n"
+                      "or holds an interrupted change it cannot undo without write access is said so\n"
+                      "with the exit status of that cause (see 'vlib --help').",
                       run);
 
 }  // namespace

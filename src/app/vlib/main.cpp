@@ -1,5 +1,6 @@
 // vlib: the command-line library tool.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -53,9 +54,14 @@ bool parseArgs(const std::vector<std::string>& raw, const std::vector<std::strin
             if (x == s) return true;
         return false;
     };
+    bool optionsEnded = false;  // after "--" every argument is positional ("-r" as a title)
     for (size_t i = 0; i < raw.size(); ++i) {
         const std::string& a = raw[i];
-        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+        if (optionsEnded) {
+            out.positional.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a.size() > 2 && a.rfind("--", 0) == 0) {
             std::string name = a.substr(2), value;
             if (auto eq = name.find('='); eq != std::string::npos) {
                 value = name.substr(eq + 1);
@@ -96,12 +102,19 @@ void printUsage(FILE* to) {
     for (auto* c : vlib::commandsByName()) std::fprintf(to, "  %s\n", c->synopsis.c_str());
     std::fprintf(to, "\n'vlib COMMAND --help' describes a command.\n"
                      "  -h, --help     show this help and exit\n"
-                     "  --version      show the version and exit\n");
+                     "  --version      show the version and exit\n"
+                     "\nExit status: 0 done (every change is on disk), 1 not a library, damaged or\n"
+                     "failed, 2 wrong arguments, 3 the library is busy (another program is changing\n"
+                     "it), 4 it cannot be written (read-only, no permission, or an interrupted change\n"
+                     "needs write access to be undone), 5 the disk is full or failed, 130 interrupted.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file that reaches the size limit fails its write (reported as a full disk) instead of
+    // ending the program part way.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         printUsage(stderr);
@@ -127,11 +140,13 @@ int main(int argc, char** argv) {
     for (auto& c : vlib::commands()) {
         if (c.name != args[0]) continue;
         std::vector<std::string> rest(args.begin() + 1, args.end());
-        for (auto& a : rest)
+        for (auto& a : rest) {
+            if (a == "--") break;  // a title "-h" after it is no request for help
             if (a == "--help" || a == "-h") {
                 std::printf("Usage: vlib %s\n\n%s\n", c.synopsis.c_str(), c.help.c_str());
                 return vlib::Ok;
             }
+        }
         return c.run(rest);
     }
     vlib::fail(vlib::Usage, "unknown command '" + args[0] + "'");

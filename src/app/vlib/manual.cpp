@@ -65,8 +65,13 @@ std::string manualPage() {
         page << ".SS \"vlib " << roff(c->synopsis) << "\"\n";
         writeHelp(page, c->help);
     }
-    page << ".SH \"EXIT STATUS\"\n.TP\n.B 0\nsuccess\n.TP\n.B 1\nthe file is not a library, or the work failed\n"
-         << ".TP\n.B 2\na usage error\n.TP\n.B 130\ninterrupted by Ctrl\\-C (an import is then undone)\n"
+    page << ".SH \"EXIT STATUS\"\n.TP\n.B 0\nsuccess: every change is on disk\n.TP\n.B 1\n"
+         << "the file is not a library, is damaged, or the work failed\n"
+         << ".TP\n.B 2\na usage error\n.TP\n.B 3\nthe library is busy: another program is changing it\n"
+         << ".TP\n.B 4\nthe library cannot be written: read\\-only, no permission, or an interrupted change "
+            "needs write access to be undone\n"
+         << ".TP\n.B 5\nthe disk is full or failed\n"
+         << ".TP\n.B 130\ninterrupted by Ctrl\\-C (an import is then undone)\n"
          << ".SH \"SEE ALSO\"\n.BR vyne-browser (1)\n";
     return page.str();
 }

@@ -17,7 +17,7 @@ int runMkclass(const std::vector<std::string>& raw) {
     const int32_t under = args.has("under") ? resolveClass(book, args.value("under")) : 1;
     if (under == 0) return Failed;
     const int32_t id = book.insertPath(args.positional[1], under);
-    if (id == 0) return fail(Failed, refusedChange(book, "cannot make " + args.positional[1]));
+    if (id == 0) return failChange(book, "cannot make " + args.positional[1]);
     std::printf("%d\t%s\n", id, book.BTByID(id).c_str());
     return Ok;
 }

@@ -16,22 +16,22 @@ int runMv(const std::vector<std::string>& raw) {
     if (!openForEditing(book, args.positional[0], code)) return code;
     const int32_t target = resolveClass(book, args.positional.back());
     if (target == 0) return Failed;
-    for (size_t i = 1; i + 1 < args.positional.size(); ++i) {
-        const int32_t id = resolveRecord(book, args.positional[i]);
-        if (id == 0) {
-            code = Failed;
-        } else if (id == 1 || id == target || book.isMyChild(target, id)) {
-            code = fail(Failed, "cannot move " + args.positional[i] + " into itself");
-        } else if (!book.changePid(id, target)) {
-            code = fail(Failed, refusedChange(book, "cannot move " + args.positional[i]));
+    return allOrNothing(book, [&] {
+        for (size_t i = 1; i + 1 < args.positional.size(); ++i) {
+            const int32_t id = resolveRecord(book, args.positional[i]);
+            if (id == 0) return int(Failed);
+            if (id == 1 || id == target || book.isMyChild(target, id))
+                return fail(Failed, "cannot move " + args.positional[i] + " into itself");
+            if (!book.changePid(id, target)) return failChange(book, "cannot move " + args.positional[i]);
         }
-    }
-    return code;
+        return int(Ok);
+    });
 }
 
 const Command command("mv", "mv FILE RECORD... CLASS",
                       "Moves records (ids, or titles separated by \"/\") into CLASS. A class cannot\n"
-                      "be moved into itself or below itself; the root stays where it is.",
+                      "be moved into itself or below itself; the root stays where it is. All records\n"
+                      "are moved, or none.",
                       runMv);
 
 }  // namespace

@@ -18,7 +18,7 @@ int runNotes(const std::vector<std::string>& raw) {
     if (id == 0) return Failed;
     if (!book.noteAvailable()) return fail(Failed, "the library has no note table");
     if (args.has("set") && !book.insertNode2(id, args.value("set")))
-        return fail(Failed, refusedChange(book, "cannot set the note"));
+        return failChange(book, "cannot set the note");
     if (args.has("attach")) {
         clsFilePath files;
         store::Bytes bytes;
@@ -26,7 +26,7 @@ int runNotes(const std::vector<std::string>& raw) {
         if (!files.fileExist(file)) return fail(Failed, file + ": no such file");
         files.loadBinFile(file, bytes);
         const std::string gs = args.value("format", files.getFileExtName(file));
-        if (!book.insertNode1(id, bytes, gs)) return fail(Failed, refusedChange(book, "cannot attach the note"));
+        if (!book.insertNode1(id, bytes, gs)) return failChange(book, "cannot attach the note");
     }
     store::Bytes note1;
     std::string gs;

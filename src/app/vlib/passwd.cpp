@@ -18,7 +18,7 @@ int runPasswd(const std::vector<std::string>& raw) {
     if (id == 0) return Failed;
     book.passwordPrompts = terminalPrompts(args.has("remove"));
     if (!store::changePassword(book, id, "")) {
-        if (book.myDB() && book.myDB()->readOnly()) return fail(Failed, refusedChange(book, "password unchanged"));
+        if (book.lastFailure().kind != store::ctreebook::FailureKind::None) return failChange(book, "password unchanged");
         return fail(Failed, "password unchanged");
     }
     std::printf("%s\n", book.getPasswd(id) == "ok" ? "The password was removed." : "The password was set.");

@@ -18,7 +18,7 @@ int runRename(const std::vector<std::string>& raw) {
     if (!openForEditing(book, args.positional[0], code)) return code;
     const int32_t id = resolveRecord(book, args.positional[1]);
     if (id == 0) return Failed;
-    if (!book.changeBT(id, title)) return fail(Failed, refusedChange(book, "cannot rename"));
+    if (!book.changeBT(id, title)) return failChange(book, "cannot rename");
     if (book.BTByID(id) != title)
         std::fprintf(stderr, "vlib: the title was cut to %d characters\n", book.titleLimit());
     std::printf("%d\t%s\n", id, book.BTByID(id).c_str());

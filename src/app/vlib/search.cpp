@@ -28,7 +28,7 @@ int run(const std::vector<std::string>& raw) {
     const std::string key = args.value(mode);
 
     store::ctreebook book;
-    if (!openLibrary(args.positional[0], book)) return Failed;
+    if (int rc = openLibraryAs(book, args.positional[0], true); rc != Ok) return rc;
     store::MemoryList list;
     int32_t found = 0;
     if (inContent) {

@@ -29,6 +29,11 @@ enum class ErrorCode : int {
     UpdateWithoutEdit = 3020,
     Corrupt = 3343,           // unrecognised database format / damaged file
     FieldTooSmall = 3163,     // text longer than the field's Size
+    Busy = 3218,              // another program holds the file locked beyond the busy timeout
+    DiskFull = 3026,          // no space left on the disk, or the file reached its size limit
+    IoError = 3043,           // the disk or the network failed
+    Permission = 3051,        // the user may not open or change the file
+    NeedsRecovery = 3734,     // an interrupted change waits to be undone, and the file cannot be written
 };
 
 class Error : public std::runtime_error {

@@ -76,7 +76,18 @@ void Catalog::load(Session& s) {
     try {
         readMetadata(s);
     } catch (const Error& e) {
-        if (e.code() == ErrorCode::Corrupt) throw;
+        // Only what the metadata says makes it damaged; a lock, a full disk or a failing
+        // disk keep their own cause.
+        switch (e.code()) {
+        case ErrorCode::Corrupt:
+        case ErrorCode::Busy:
+        case ErrorCode::DiskFull:
+        case ErrorCode::IoError:
+        case ErrorCode::Permission:
+        case ErrorCode::NeedsRecovery:
+        case ErrorCode::ReadOnly: throw;
+        default: break;
+        }
         throw Error(ErrorCode::Corrupt, std::string("Damaged engine metadata: ") + e.what());
     }
 }

@@ -1,20 +1,43 @@
 #include "store/engine/sqlite/session.h"
 
+#include <cerrno>
+
 namespace engine::sqlite {
+
+namespace {
+
+bool diskFullErrno(int e) { return e == ENOSPC || e == EFBIG || e == EDQUOT; }
+
+}  // namespace
 
 void throwSqlite(sqlite3* db, int rc, const std::string& context) {
     const int primary = rc & 0xFF;
+    const int systemErrno = db ? sqlite3_system_errno(db) : 0;
     std::string message = context + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw Error(ErrorCode::Busy, "The library is busy: another program is using it (" + message + ")");
     case SQLITE_READONLY:
-    case SQLITE_PERM: throw Error(ErrorCode::ReadOnly, "Database or object is read-only (" + message + ")");
+        // A read-only connection met the journal of a writer that died: only a writer can undo it.
+        if (rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_RECOVERY)
+            throw Error(ErrorCode::NeedsRecovery,
+                        "An interrupted change needs write access to be undone (" + message + ")");
+        throw Error(ErrorCode::ReadOnly, "Database or object is read-only (" + message + ")");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: throw Error(ErrorCode::Permission, "Permission denied (" + message + ")");
     case SQLITE_CONSTRAINT:
         throw Error(ErrorCode::DuplicateKey,
                     "The changes were not successful because they would create duplicate values in the index (" +
                         message + ")");
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: throw Error(ErrorCode::Corrupt, "Unrecognized database format or damaged file (" + message + ")");
+    case SQLITE_FULL: throw Error(ErrorCode::DiskFull, "The disk is full (" + message + ")");
+    case SQLITE_IOERR:
+        if (diskFullErrno(systemErrno)) throw Error(ErrorCode::DiskFull, "The disk is full (" + message + ")");
+        throw Error(ErrorCode::IoError, "Disk error (" + message + ")");
     case SQLITE_CANTOPEN:  // the journal cannot be made next to the file
+        if (systemErrno == EACCES || systemErrno == EPERM)
+            throw Error(ErrorCode::Permission, "Permission denied (" + message + ")");
         throw Error(ErrorCode::ReadOnly, "Database or object is read-only (" + message + ")");
     default: throw Error(ErrorCode::Generic, message);
     }

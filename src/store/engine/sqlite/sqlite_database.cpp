@@ -36,13 +36,17 @@ void checkHeader(const std::string& path) {
 }
 
 // A file nobody may write (no write permission bit, or one the caller lacks) opens
-// read-only even for a user the system would let write.
+// read-only even for a user the system would let write. Its folder must take writes too:
+// the rollback journal is made beside the file.
 bool mayWrite(const std::string& path) {
     std::error_code ec;
     const fs::perms p = fs::status(path, ec).permissions();
     if (ec) return false;
     const fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    return (p & anyWrite) != fs::perms::none && ::access(path.c_str(), W_OK) == 0;
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    return (p & anyWrite) != fs::perms::none && ::access(path.c_str(), W_OK) == 0 &&
+           ::access(folder.c_str(), W_OK) == 0;
 }
 
 std::shared_ptr<Session> connect(const std::string& path, bool writable, bool create) {
@@ -63,6 +67,16 @@ std::shared_ptr<Session> connect(const std::string& path, bool writable, bool cr
     s->exec("PRAGMA synchronous = FULL");
     registerJetLike(s->db);
     return s;
+}
+
+// Turns a library that another tool switched to WAL back to the rollback journal (SQLite
+// checkpoints it). While another program has it open in WAL it cannot turn: it stays so for now.
+void turnToRollbackJournal(Session& s) {
+    try {
+        s.exec("PRAGMA journal_mode = DELETE");
+    } catch (const Error& e) {
+        if (e.code() != ErrorCode::Busy) throw;
+    }
 }
 
 class SqliteDatabase final : public Database {
@@ -163,12 +177,30 @@ private:
 }  // namespace
 }  // namespace sqlite
 
+// Libraries stay in rollback-journal mode (journal_mode=DELETE), so a library is one file that
+// can be copied whenever nothing has it open. Every connection waits a few seconds for another
+// program's lock before a call fails as Busy. A writer that died leaves a hot journal that only
+// a connection able to write can roll back: a writable file is therefore always opened writable
+// first (a caller that only reads gets a read-only connection after that), and a file that
+// cannot be written reports NeedsRecovery, never damage.
 std::unique_ptr<Database> openSqliteDatabase(const std::string& path, OpenOptions options) {
     sqlite::checkHeader(path);
-    auto s = sqlite::connect(path, !options.readOnly && sqlite::mayWrite(path), false);
-    if (options.exclusive) s->exec("PRAGMA locking_mode = EXCLUSIVE");
-    s->catalog.load(*s);
-    return std::make_unique<sqlite::SqliteDatabase>(std::move(s));
+    const bool writable = sqlite::mayWrite(path);
+    auto open = [&](bool asWriter) {
+        auto s = sqlite::connect(path, asWriter, false);
+        if (asWriter && !s->readOnly) sqlite::turnToRollbackJournal(*s);
+        if (options.exclusive) s->exec("PRAGMA locking_mode = EXCLUSIVE");
+        s->catalog.load(*s);  // the first read: a hot journal is rolled back here
+        return s;
+    };
+    if (!options.readOnly || !writable) return std::make_unique<sqlite::SqliteDatabase>(open(writable));
+    try {
+        return std::make_unique<sqlite::SqliteDatabase>(open(false));
+    } catch (const Error& e) {
+        if (e.code() != ErrorCode::NeedsRecovery) throw;
+    }
+    open(true)->close();
+    return std::make_unique<sqlite::SqliteDatabase>(open(false));
 }
 
 std::unique_ptr<Database> createSqliteDatabase(const std::string& path, const std::string& locale, int version) {
