@@ -2,18 +2,22 @@
 // the window when it is ready, with progress on the way, through queued calls.
 //
 // The UI thread never waits on a build: starting another or stopping one only raises the
-// running build's stop flag, which it reads after every document; an ended thread is joined
-// later. Only the indexer's end (the program's) joins a running thread, after raising its flag.
+// running build's stop flag, which every phase reads every few milliseconds; an ended thread
+// is joined later. Only the indexer's end (the window's) joins a running thread, after raising
+// its flag, so it waits no longer than a phase takes to notice. Whatever goes wrong on the
+// worker, an exception included, is reported as failed().
 #pragma once
 
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "content_index/builder.h"
 #include "content_index/index_file.h"
 
 namespace browser {
@@ -31,6 +35,10 @@ public:
     void stop();
     // Whether a build was started and has not reported its end.
     bool running() const { return running_; }
+
+    // Called on the worker as each phase begins, with the build's stop flag (tests hold a
+    // phase there until the flag is raised).
+    std::function<void(cindex::BuildPhase, const std::atomic<bool>& stop)> phaseSeam;
 
 signals:
     // Documents read, in percent of the library's.

@@ -86,6 +86,23 @@ TEST_F(ContentIndexWindow, IndexIsMadeInTheBackgroundAndSearchesKeepTheScansRows
     EXPECT_EQ(windowSearch("hello", "Search TextDoc"), rows);
 }
 
+// Listing a class or showing a document stores a size only when it is not stored yet: done a
+// second time, neither touches the file.
+TEST_F(ContentIndexWindow, ListingAndShowingAgainLeaveTheFileAsItWas) {
+    auto& w = open(QString::fromStdString(library));
+    const auto listAndShow = [&] {
+        for (const char* cls : {"Beta", "Inner", "Alpha"}) click(cls);
+        for (const char* doc : {"Story", "Empty", "Page"}) click(doc);
+        w.markRead(false);  // a mark the document does not carry
+    };
+    listAndShow();
+    const std::string bytes = testing_support::readFile(library);
+    const auto written = fs::last_write_time(library);
+    listAndShow();
+    EXPECT_TRUE(testing_support::readFile(library) == bytes);
+    EXPECT_EQ(fs::last_write_time(library), written);
+}
+
 TEST_F(ContentIndexWindow, ClosingTheWindowWhileIndexingLeavesNoHalfIndex) {
     open(QString::fromStdString(library));
     window->shutdown();
