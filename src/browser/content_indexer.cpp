@@ -13,7 +13,7 @@ ContentIndexer::~ContentIndexer() {
 }
 
 void ContentIndexer::start(const std::string& libraryFile, const std::string& treeTable,
-                           const std::string& contentTable) {
+                           const std::string& contentTable, bool rebuild) {
     stop();
     joinEnded();
     const uint64_t generation = ++generation_;
@@ -23,8 +23,9 @@ void ContentIndexer::start(const std::string& libraryFile, const std::string& tr
     auto ended = job.ended;
     // Reports are queued to this object's thread and count only while their build is the latest.
     job.thread = std::thread([this, generation, stopFlag, ended, libraryFile, treeTable, contentTable,
-                              seam = phaseSeam] {
+                              seam = phaseSeam, rebuild] {
         cindex::BuildOptions options;
+        options.rebuild = rebuild;
         options.stop = stopFlag.get();
         if (seam) options.phaseBegins = [&seam, stopFlag](cindex::BuildPhase phase) { seam(phase, *stopFlag); };
         int shown = -1;

@@ -30,7 +30,9 @@ public:
 
     // Indexes libraryFile (its tables treeTable and contentTable); what ran before is stopped
     // and never reports again.
-    void start(const std::string& libraryFile, const std::string& treeTable, const std::string& contentTable);
+    // rebuild: made anew, not updated (the index in use proved damaged).
+    void start(const std::string& libraryFile, const std::string& treeTable, const std::string& contentTable,
+               bool rebuild = false);
     // Stops the running build; nothing of it is kept or reported.
     void stop();
     // Whether a build was started and has not reported its end.

@@ -34,6 +34,13 @@ void MainWindow::runSearch() {
             !indexFollower_->index()->current())
             updateContentIndex();
         count = cbook.searchKeyToLVWNR(word, list2_, start, mode == "Search TextDoc" ? "txt" : "");
+        // An index found damaged answered nothing (the search scanned): it is made anew.
+        if (contentIndex_ && contentIndex_->damaged()) {
+            indexFollower_->setIndex(nullptr);
+            contentIndex_.reset();
+            indexer_->stop();
+            indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName(), true);
+        }
     }
     list2_.flush();
     ListView2->show();

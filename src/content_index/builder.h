@@ -29,6 +29,8 @@ struct BuildOptions {
     // Checked often in every phase (at least every few milliseconds of work): when it turns
     // true the build ends, leaving nothing behind.
     const std::atomic<bool>* stop = nullptr;
+    // For ensureIndex: build anew even when a current index is there (it proved damaged).
+    bool rebuild = false;
     // Called as each phase begins, on the building thread (tests hold a phase there).
     std::function<void(BuildPhase)> phaseBegins;
 };

@@ -2,6 +2,7 @@
 #include "content_index/content_index.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 #include "store/ctreebook.h"
@@ -18,12 +19,16 @@ std::shared_ptr<ContentIndex> openCurrentIndex(const std::string& libraryFile,
 Ensured ensureIndex(const std::string& libraryFile, const std::string& treeTable,
                     const std::string& contentTable, const BuildOptions& options) {
     Ensured out;
-    if ((out.index = openCurrentIndex(libraryFile, contentTable))) {
+    const std::string file = indexFileFor(libraryFile, contentTable);
+    if (options.rebuild) {
+        std::error_code ec;
+        std::filesystem::remove(updateFileFor(file), ec);
+        std::filesystem::remove(file, ec);
+    } else if ((out.index = openCurrentIndex(libraryFile, contentTable))) {
         out.result = BuildResult::Built;
         out.wasCurrent = true;
         return out;
     }
-    const std::string file = indexFileFor(libraryFile, contentTable);
     // A library written to while it was read is read once more; a second change gives up.
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.result = updateIndex(libraryFile, treeTable, contentTable, file, options);
