@@ -555,6 +555,22 @@ BuildResult writeIndexFile(const std::string& target, Header h, const std::vecto
     return BuildResult::Built;
 }
 
+// Ends the reading (the walker walks what it was handed) and writes target, an index file or
+// (with the checksum of the index file it updates) an update file, when the library stayed as
+// it was while it was read.
+BuildResult finishBuild(store::ctreebook& book, PostingWalker& walker, const LibraryIdentity& before,
+                        uint32_t baseChecksum, const std::string& target, const std::vector<DocEntry>& docs,
+                        TemporaryFiles& temporaries, const BuildOptions& options) {
+    book.closeDB();
+    if (!walker.finish()) return BuildResult::Failed;
+    if (stopped(options)) return BuildResult::Stopped;
+    if (identityOf(before.path, before.contentTable) != before) return BuildResult::Changed;
+    Header h;
+    h.library = before;
+    h.baseChecksum = baseChecksum;
+    return writeIndexFile(target, h, docs, walker, temporaries, options);
+}
+
 void prepareCacheFolder(const std::string& indexFile) {
     std::error_code ec;
     fs::create_directories(fs::path(indexFile).parent_path(), ec);
@@ -612,14 +628,7 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
     } catch (...) {
         return BuildResult::Failed;
     }
-    book.closeDB();
-    if (!walker.finish()) return BuildResult::Failed;
-    if (stopped(options)) return BuildResult::Stopped;
-    if (identityOf(libraryFile, contentTable) != before) return BuildResult::Changed;
-
-    Header h;
-    h.library = *before;
-    const BuildResult result = writeIndexFile(indexFile, h, docs, walker, temporaries, options);
+    const BuildResult result = finishBuild(book, walker, *before, 0, indexFile, docs, temporaries, options);
     // An update made for the index file replaced is of no use any more.
     std::error_code ec;
     if (result == BuildResult::Built) fs::remove(updateFileFor(indexFile), ec);
@@ -688,15 +697,7 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
     } catch (...) {
         return BuildResult::Failed;
     }
-    book.closeDB();
-    if (!walker.finish()) return BuildResult::Failed;
-    if (stopped(options)) return BuildResult::Stopped;
-    if (identityOf(libraryFile, contentTable) != before) return BuildResult::Changed;
-
-    Header h;
-    h.library = *before;
-    h.baseChecksum = built->checksum();
-    return writeIndexFile(updateFileFor(indexFile), h, docs, walker, temporaries, options);
+    return finishBuild(book, walker, *before, built->checksum(), updateFileFor(indexFile), docs, temporaries, options);
 }
 
 }  // namespace cindex
