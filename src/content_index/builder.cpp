@@ -29,8 +29,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Documents read inside one read transaction: long enough to be cheap, short enough that a
-// writer waits only briefly.
+// writer waits only briefly; the contents are held until the transaction ends, up to a bound.
 constexpr int kBatch = 64;
+constexpr size_t kBatchBytes = size_t{16} << 20;
+
 
 // One key's documents so far: the first and last ordinal and the varint gaps in between.
 struct List {
@@ -479,6 +481,12 @@ void inReadTransaction(store::ctreebook& book, Read&& read) {
     if (began) db.commitTrans();
 }
 
+size_t bytesHeld(const std::vector<ReadDocument>& read) {
+    size_t sum = 0;
+    for (const ReadDocument& r : read) sum += r.content.size();
+    return sum;
+}
+
 // Hands the documents read to the walker, numbering them on from docs' end; false when the
 // walker failed.
 bool handOver(std::vector<ReadDocument>& read, std::vector<DocEntry>& docs, PostingWalker& walker) {
@@ -614,7 +622,8 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
         while (!rs.eof()) {
             if (stopped(options)) return BuildResult::Stopped;
             inReadTransaction(book, [&] {
-                for (int i = 0; i < kBatch && !rs.eof() && ordered; ++i, ++done, rs.moveNext()) {
+                for (int i = 0; i < kBatch && !rs.eof() && ordered && bytesHeld(read) < kBatchBytes;
+                     ++i, ++done, rs.moveNext()) {
                     ReadDocument r{fingerprintOfCurrent(rs), currentContent(book)};
                     // Ordinals follow ids; rows out of id order would be damage the index cannot hold.
                     const int32_t last = !read.empty() ? read.back().doc.id : !docs.empty() ? docs.back().id : 0;
@@ -648,16 +657,22 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
     store::ctreebook book;
     book.setReadOnlyOpen(true);
     if (!book.openDB(libraryFile, treeTable, contentTable) || !book.nrRS()) return BuildResult::Failed;
+    beginPhase(options, BuildPhase::Reading);
+    std::vector<DocEntry> rows;
+    try {
+        inReadTransaction(book, [&] { rows = contentRows(book, contentTable); });
+    } catch (...) {
+        // An engine that cannot list the rows so has the whole library read instead.
+        book.closeDB();
+        return buildIndex(libraryFile, treeTable, contentTable, indexFile, options);
+    }
 
     TemporaryFiles temporaries;
     std::vector<DocEntry> docs;
     PostingWalker walker(options.memoryBudget, indexFile, temporaries);
-    beginPhase(options, BuildPhase::Reading);
     try {
         // The documents to read again: those whose row is not as indexed, those gone, and
         // those the update file holds already (it is written anew).
-        std::vector<DocEntry> rows;
-        inReadTransaction(book, [&] { rows = contentRows(book, contentTable); });
         const std::vector<DocEntry> indexed = built->documents();
         std::vector<DocEntry> changed, gone;
         std::set_difference(rows.begin(), rows.end(), indexed.begin(), indexed.end(), std::back_inserter(changed),
@@ -677,7 +692,7 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
         for (size_t at = 0; at < ids.size();) {
             if (stopped(options)) return BuildResult::Stopped;
             inReadTransaction(book, [&] {
-                for (int i = 0; i < kBatch && at < ids.size(); ++i, ++at) {
+                for (int i = 0; i < kBatch && at < ids.size() && bytesHeld(read) < kBatchBytes; ++i, ++at) {
                     // A document gone, or one that no longer decodes, is taken out of the index.
                     ReadDocument r{{ids[at], 0, 0, false, true}, {}};
                     const auto row = std::lower_bound(rows.begin(), rows.end(), r.doc, byId);
