@@ -628,7 +628,8 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
                     // Ordinals follow ids; rows out of id order would be damage the index cannot hold.
                     const int32_t last = !read.empty() ? read.back().doc.id : !docs.empty() ? docs.back().id : 0;
                     ordered = last == 0 || r.doc.id > last;
-                    if (!r.content.empty()) read.push_back(std::move(r));
+                    r.doc.removed = r.content.empty();  // kept, so that an update knows it unchanged
+                    read.push_back(std::move(r));
                 }
             });
             if (!ordered || !handOver(read, docs, walker)) return BuildResult::Failed;
@@ -658,6 +659,7 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
     book.setReadOnlyOpen(true);
     if (!book.openDB(libraryFile, treeTable, contentTable) || !book.nrRS()) return BuildResult::Failed;
     beginPhase(options, BuildPhase::Reading);
+    if (stopped(options)) return BuildResult::Stopped;
     std::vector<DocEntry> rows;
     try {
         inReadTransaction(book, [&] { rows = contentRows(book, contentTable); });
@@ -696,13 +698,11 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
                     // A document gone, or one that no longer decodes, is taken out of the index.
                     ReadDocument r{{ids[at], 0, 0, false, true}, {}};
                     const auto row = std::lower_bound(rows.begin(), rows.end(), r.doc, byId);
-                    const int32_t n = row != rows.end() && row->id == ids[at] ? book.getNR(ids[at], r.content) : 0;
-                    if (n > 0) {
-                        r.content.resize(std::min(r.content.size(), static_cast<size_t>(n)));
-                        r.doc = *row;
-                    } else {
-                        r.content.clear();
-                    }
+                    const bool there = row != rows.end() && row->id == ids[at];
+                    const int32_t n = there ? book.getNR(ids[at], r.content) : 0;
+                    if (there) r.doc = *row;
+                    r.doc.removed = n <= 0;
+                    r.content.resize(n > 0 ? std::min(r.content.size(), static_cast<size_t>(n)) : 0);
                     read.push_back(std::move(r));
                 }
             });

@@ -351,7 +351,7 @@ std::vector<DocEntry> ContentIndex::documents() const {
     for (const DocEntry& u : update_->docs_) {
         for (; base != docs_.end() && base->id < u.id; ++base) all.push_back(*base);
         if (base != docs_.end() && base->id == u.id) ++base;
-        if (!u.removed) all.push_back(u);
+        all.push_back(u);
     }
     all.insert(all.end(), base, docs_.end());
     return all;

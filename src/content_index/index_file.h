@@ -3,8 +3,9 @@
 // Layout (little-endian):
 //   header     magic "VYNECIX1", version, checksum, the library identity, counts, offsets, and
 //              for an update file the checksum of the index file it updates (0 in an index file)
-//   documents  for each indexed document, in id order: id, size, crc, flags (16 bytes; flag 1:
-//              zed, flag 2: the document was removed since the index file it updates)
+//   documents  for each content row read, in id order: id, size, crc, flags (16 bytes; flag 1:
+//              zed, flag 2: not indexed: the row holds nothing that decodes, or, in an update
+//              file, it is gone)
 //   postings   for each key, the ordinals (places in the document table) of the documents
 //              that hold it: the first as a varint, then the gaps as varints
 //   dictionary for each key, in ascending order: key, CRC-32 of its list, the list's offset in
@@ -47,7 +48,7 @@ struct DocEntry {
     int32_t size = 0;
     int32_t crc = 0;
     bool zed = false;
-    bool removed = false;  // in an update file: the document is gone
+    bool removed = false;  // not indexed: nothing decodes, or (in an update file) the row is gone
 
     bool operator==(const DocEntry&) const = default;
 };
@@ -108,9 +109,9 @@ public:
     bool current() const;
     bool damaged() const { return damaged_ || (update_ && update_->damaged_); }
     const LibraryIdentity& library() const { return library_; }
-    // The indexed documents in id order, as the update file (when there is one) left them.
+    // The content rows read, in id order, as the update file (when there is one) left them.
     std::vector<DocEntry> documents() const;
-    // The documents the update file holds (changed, added or removed since the index file).
+    // The rows the update file holds (changed, added or removed since the index file).
     std::vector<DocEntry> updatedDocuments() const { return update_ ? update_->docs_ : std::vector<DocEntry>{}; }
     // The checksum of the index file (not of its update).
     uint32_t checksum() const { return checksum_; }

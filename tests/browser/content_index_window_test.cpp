@@ -104,7 +104,7 @@ TEST_F(ContentIndexWindow, IndexIsMadeInTheBackgroundAndSearchesKeepTheScansRows
 TEST_F(ContentIndexWindow, ListingAndShowingAgainLeaveTheFileAsItWas) {
     auto& w = open(QString::fromStdString(library));
     const auto listAndShow = [&] {
-        for (const char* cls : {"Beta", "Inner", "Alpha"}) click(cls);
+        for (const char* cls : {"Alpha", "Inner", "Beta", "Alpha"}) click(cls);
         for (const char* doc : {"Story", "Empty", "Page"}) click(doc);
         w.markRead(false);  // a mark the document does not carry
     };
@@ -144,6 +144,7 @@ TEST_F(ContentIndexWindow, ClosingDuringEachBuildPhaseEndsTheBuild) {
             released = true;
         };
         // A change of the window's starts an update a moment later.
+        click("Alpha");
         click("Story");
         w.markRead(true);
         w.cbook.insertNRBT(ids["Alpha"], "More", "more text");

@@ -253,6 +253,7 @@ TEST(JetLibrary, ReadOnlyJetLibraryIsIndexed) {
     ASSERT_TRUE(book.openDB(file));
     ContentMaker maker(11);
     for (const cindex::DocEntry& doc : e.index->documents()) {
+        if (doc.removed) continue;
         Bytes content;
         ASSERT_GT(book.getNR(doc.id, content), 0);
         for (int k = 0; k < 5; ++k) {
