@@ -124,7 +124,9 @@ TEST_F(ContentIndexWindow, ClosingTheWindowWhileIndexingLeavesNoHalfIndex) {
     for (const auto& entry : fs::directory_iterator(cache + "/vyne-browser", ec))
         EXPECT_EQ(entry.path().extension(), ".vcix") << entry.path();
     // Whatever is there is whole.
-    if (fs::exists(cindex::indexFileFor(library, "nr"))) EXPECT_TRUE(cindex::openCurrentIndex(library, "nr", true));
+    if (fs::exists(cindex::indexFileFor(library, "nr"))) {
+        EXPECT_TRUE(cindex::openCurrentIndex(library, "nr", true));
+    }
 }
 
 // Closing the window while a build is held in any of its phases raises the build's stop flag
