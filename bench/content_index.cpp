@@ -9,6 +9,14 @@
 // the peak resident size of `vlib index` building the index in a process of its own, against a
 // budget of 256 MB. Indexes go to the scratch folder. Two- and one-character
 // keys are timed the same way for the record.
+//
+// index_update: bringing the index up to date after one 100 KB document was added, against the
+// full build; index_after_marks: a search right after 100 read marks and 100 document views
+// made by a store that writes, against the same search before them; index_open: opening the
+// index against opening the library. The peer: SQLite's FTS5 with the trigram tokenizer over the
+// same decoded text (as UTF-8): a search by MATCH against ours (keys of three characters; one
+// and two for the record, where trigrams cannot help and FTS5 scans with LIKE), its size and
+// its build time.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,8 +27,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "content_index/content_index.h"
 #include "store/memory_controls.h"
+#include "store/values.h"
 #include "store_library.h"
 #include "util/codepage.h"
 
@@ -165,18 +176,24 @@ const Library& library() {
     return lib;
 }
 
+// The current index, brought up to date when a benchmark changed the library.
+std::shared_ptr<cindex::ContentIndex> currentIndex() {
+    static std::shared_ptr<cindex::ContentIndex> index;
+    if (!index || !index->current()) {
+        index = cindex::ensureIndex(library().file, "tree", "nr").index;
+        if (!index) throw std::runtime_error("no current index");
+    }
+    return index;
+}
+
 store::ctreebook& openBook(bool withIndex) {
     static store::ctreebook scanned, indexed;
     store::ctreebook& b = withIndex ? indexed : scanned;
     if (!b.openOK()) {
         b.setReadOnlyOpen(true);
         b.openDB(library().file);
-        if (withIndex) {
-            auto index = cindex::openCurrentIndex(library().file, "nr");
-            if (!index) throw std::runtime_error("no current index");
-            cindex::attach(b, index);
-        }
     }
+    if (withIndex) cindex::attach(b, currentIndex());
     return b;
 }
 
@@ -233,6 +250,133 @@ void ensureIndexed() {
     (void)done;
 }
 
+// A store that writes the library, its searches answered through an index that follows it.
+struct WritingStore {
+    store::ctreebook book;
+    std::unique_ptr<cindex::IndexFollower> follower;
+};
+WritingStore& writingStore() {
+    static WritingStore w;
+    if (!w.book.openOK()) {
+        if (!w.book.openDB(library().file)) throw std::runtime_error("library not writable");
+        w.follower = std::make_unique<cindex::IndexFollower>(w.book);
+    }
+    return w;
+}
+
+int32_t searchWhileWriting(const Bytes& key) {
+    store::MemoryList list;
+    int32_t root = 1;
+    return writingStore().book.searchKeyToLVWNR(util::ansiToUtf8(key), list, root, "txt");
+}
+
+// 100 read marks and 100 views (a view stores the document's size) of documents spread over
+// the library, by the writing store.
+void marksAndViews() {
+    store::ctreebook& book = writingStore().book;
+    static bool mark = true;
+    mark = !mark;
+    const int32_t last = library().documents + library().documents / kDocsPerClass + 1;
+    for (int i = 0; i < 100; ++i) {
+        const int32_t id = 2 + static_cast<int32_t>((int64_t{i} * 7919) % (last - 1));
+        book.changeReaded(id, mark);
+        Bytes content;
+        const int32_t n = book.getNR(id, content);
+        if (n > 0) book.changeSize(id, n);
+    }
+}
+
+// One 100 KB document added to the library, and taken out again (untimed) by the next call.
+int32_t addedDocument = 0;
+void addOneDocument() {
+    store::ctreebook& book = writingStore().book;
+    if (addedDocument != 0) book.deleteRec(addedDocument);
+    static ProseMaker prose;
+    addedDocument = book.insertRec(1, "added", "txt", prose.make(100 * 1024));
+    if (addedDocument == 0) throw std::runtime_error("document not added");
+}
+
+// The FTS5 peer: the same decoded text as UTF-8 in an FTS5 table with the trigram tokenizer.
+struct Fts5 {
+    std::string file;
+    sqlite3* db = nullptr;
+};
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error("fts5: " + message);
+    }
+}
+
+void buildFts5(const std::string& file) {
+    fs::remove(file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error("fts5: cannot open");
+    exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+             "CREATE VIRTUAL TABLE docs USING fts5(body, tokenize='trigram'); BEGIN;");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO docs(rowid, body) VALUES (?, ?)", -1, &insert, nullptr);
+    store::ctreebook book;
+    book.setReadOnlyOpen(true);
+    book.openDB(library().file);
+    engine::Recordset& rs = *book.nrRS();
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        Bytes content;
+        const int32_t n = book.getCurrNR(content);
+        if (n <= 0) continue;
+        content.resize(static_cast<size_t>(n));
+        const std::string text = util::ansiToUtf8(content);
+        sqlite3_bind_int64(insert, 1, store::longOrZero(rs.field("id")));
+        sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+Fts5& fts5() {
+    static Fts5 f = [] {
+        Fts5 made{library().file + ".fts5", nullptr};
+        if (!fs::exists(made.file + ".done")) {
+            buildFts5(made.file);
+            std::ofstream(made.file + ".done") << "built";
+        }
+        if (sqlite3_open_v2(made.file.c_str(), &made.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("fts5: cannot open");
+        return made;
+    }();
+    return f;
+}
+
+// The documents FTS5 finds for key: MATCH for keys of three characters or more, LIKE below.
+int64_t searchFts5(const Bytes& key) {
+    const std::string text = util::ansiToUtf8(key);
+    const bool trigram = key.size() >= 6;
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(fts5().db,
+                       trigram ? "SELECT count(*) FROM docs WHERE docs MATCH ?" : "SELECT count(*) FROM docs WHERE body LIKE ?",
+                       -1, &q, nullptr);
+    const std::string pattern = trigram ? "\"" + text + "\"" : "%" + text + "%";
+    sqlite3_bind_text(q, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    int64_t count = -1;
+    if (sqlite3_step(q) == SQLITE_ROW) count = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return count;
+}
+
+double buildSeconds() {
+    const std::string file = bench::scratchDir() + "/build.vcix";
+    return seconds([&] {
+        if (cindex::buildIndex(library().file, "tree", "nr", file) != cindex::BuildResult::Built)
+            throw std::runtime_error("build failed");
+    });
+}
+
 }  // namespace
 
 void registerBenchmarks() {
@@ -245,13 +389,71 @@ void registerBenchmarks() {
             [chars] { return seconds([chars] { search(false, plantedKey(chars)); }); }, ensureIndexed, 5);
     }
     bench::sampled(
-        "index_build",
+        "index_build", buildSeconds,
+        [] { return seconds([] { search(false, plantedKey(3)); }); }, ensureIndexed, 5);
+
+    bench::sampled(
+        "index_update",
         [] {
-            const std::string file = bench::scratchDir() + "/build.vcix";
-            return seconds([&] {
-                if (cindex::buildIndex(library().file, "tree", "nr", file) != cindex::BuildResult::Built)
-                    throw std::runtime_error("build failed");
+            addOneDocument();
+            return seconds([] {
+                if (cindex::updateIndex(library().file, "tree", "nr", cindex::indexFileFor(library().file, "nr")) !=
+                    cindex::BuildResult::Built)
+                    throw std::runtime_error("update failed");
             });
         },
-        [] { return seconds([] { search(false, plantedKey(3)); }); }, ensureIndexed, 5);
+        buildSeconds, ensureIndexed, 3);
+    bench::sampled(
+        "index_after_marks",
+        [] {
+            marksAndViews();
+            return seconds([] { searchWhileWriting(plantedKey(3)); });
+        },
+        [] {
+            writingStore().follower->setIndex(currentIndex());
+            return seconds([] { searchWhileWriting(plantedKey(3)); });
+        },
+        ensureIndexed, 5);
+    bench::sampled(
+        "index_open",
+        [] { return seconds([] { benchmark::DoNotOptimize(cindex::openCurrentIndex(library().file, "nr")); }); },
+        [] {
+            return seconds([] {
+                store::ctreebook book;
+                book.setReadOnlyOpen(true);
+                benchmark::DoNotOptimize(book.openDB(library().file));
+            });
+        },
+        [] {
+            ensureIndexed();
+            currentIndex();
+        },
+        5);
+
+    for (size_t chars : {3, 2, 1}) {
+        const std::string name =
+            chars == 3 ? "indexed_search_vs_fts5" : "indexed_search_vs_fts5_" + std::to_string(chars) + "char";
+        bench::sampled(
+            name, [chars] { return seconds([chars] { search(true, plantedKey(chars)); }); },
+            [chars] { return seconds([chars] { benchmark::DoNotOptimize(searchFts5(plantedKey(chars))); }); },
+            [] {
+                ensureIndexed();
+                static const bool reported = [] {
+                    const int64_t peer = searchFts5(plantedKey(3));
+                    std::fprintf(stderr, "fts5: %lld documents hold the three-character key\n", static_cast<long long>(peer));
+                    bench::figure("index_size_vs_fts5", double(currentIndex()->fileSize()),
+                                  double(fs::file_size(fts5().file)));
+                    return true;
+                }();
+                (void)reported;
+            },
+            5);
+    }
+    bench::sampled(
+        "index_build_vs_fts5", buildSeconds,
+        [] {
+            const std::string file = bench::scratchDir() + "/build.fts5";
+            return seconds([&] { buildFts5(file); });
+        },
+        ensureIndexed, 3);
 }

@@ -13,7 +13,7 @@ ContentIndexer::~ContentIndexer() {
 }
 
 void ContentIndexer::start(const std::string& libraryFile, const std::string& treeTable,
-                           const std::string& contentTable) {
+                           const std::string& contentTable, bool rebuild) {
     stop();
     joinEnded();
     const uint64_t generation = ++generation_;
@@ -22,9 +22,12 @@ void ContentIndexer::start(const std::string& libraryFile, const std::string& tr
     auto stopFlag = job.stop;
     auto ended = job.ended;
     // Reports are queued to this object's thread and count only while their build is the latest.
-    job.thread = std::thread([this, generation, stopFlag, ended, libraryFile, treeTable, contentTable] {
+    job.thread = std::thread([this, generation, stopFlag, ended, libraryFile, treeTable, contentTable,
+                              seam = phaseSeam, rebuild] {
         cindex::BuildOptions options;
+        options.rebuild = rebuild;
         options.stop = stopFlag.get();
+        if (seam) options.phaseBegins = [&seam, stopFlag](cindex::BuildPhase phase) { seam(phase, *stopFlag); };
         int shown = -1;
         options.progress = [this, generation, &shown](uint64_t done, uint64_t total) {
             const int percent = total ? static_cast<int>(done * 100 / total) : 0;
@@ -34,7 +37,12 @@ void ContentIndexer::start(const std::string& libraryFile, const std::string& tr
                 if (generation == generation_) emit progress(percent);
             }, Qt::QueuedConnection);
         };
-        const cindex::Ensured ensured = cindex::ensureIndex(libraryFile, treeTable, contentTable, options);
+        cindex::Ensured ensured;
+        try {
+            ensured = cindex::ensureIndex(libraryFile, treeTable, contentTable, options);
+        } catch (...) {
+            ensured = {};  // reported as a failure; the next change tries again
+        }
         QMetaObject::invokeMethod(this, [this, generation, ensured] {
             if (generation != generation_) return;
             running_ = false;

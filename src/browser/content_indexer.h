@@ -2,18 +2,22 @@
 // the window when it is ready, with progress on the way, through queued calls.
 //
 // The UI thread never waits on a build: starting another or stopping one only raises the
-// running build's stop flag, which it reads after every document; an ended thread is joined
-// later. Only the indexer's end (the program's) joins a running thread, after raising its flag.
+// running build's stop flag, which every phase reads every few milliseconds; an ended thread
+// is joined later. Only the indexer's end (the window's) joins a running thread, after raising
+// its flag, so it waits no longer than a phase takes to notice. Whatever goes wrong on the
+// worker, an exception included, is reported as failed().
 #pragma once
 
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "content_index/builder.h"
 #include "content_index/index_file.h"
 
 namespace browser {
@@ -26,11 +30,17 @@ public:
 
     // Indexes libraryFile (its tables treeTable and contentTable); what ran before is stopped
     // and never reports again.
-    void start(const std::string& libraryFile, const std::string& treeTable, const std::string& contentTable);
+    // rebuild: made anew, not updated (the index in use proved damaged).
+    void start(const std::string& libraryFile, const std::string& treeTable, const std::string& contentTable,
+               bool rebuild = false);
     // Stops the running build; nothing of it is kept or reported.
     void stop();
     // Whether a build was started and has not reported its end.
     bool running() const { return running_; }
+
+    // Called on the worker as each phase begins, with the build's stop flag (tests hold a
+    // phase there until the flag is raised).
+    std::function<void(cindex::BuildPhase, const std::atomic<bool>& stop)> phaseSeam;
 
 signals:
     // Documents read, in percent of the library's.

@@ -257,9 +257,17 @@ void MainWindow::buildControls() {
     indexer_ = new ContentIndexer(this);
     connect(indexer_, &ContentIndexer::progress, this,
             [this](int percent) { showStatus("Indexing contents: " + QString::number(percent) + "%", 4); });
+    indexUpdateTimer_ = new QTimer(this);
+    indexUpdateTimer_->setSingleShot(true);
+    indexUpdateTimer_->setInterval(1500);
+    connect(indexUpdateTimer_, &QTimer::timeout, this, &MainWindow::updateContentIndex);
     connect(indexer_, &ContentIndexer::ready, this, [this](std::shared_ptr<cindex::ContentIndex> index) {
-        contentIndex_ = std::move(index);
-        cindex::attach(cbook, contentIndex_);
+        if (!indexFollower_) return;
+        // An index made while the window wrote the library is behind those writes; the one in
+        // use answers for them as long as nobody else wrote, until the next update is made.
+        if (index->current() || !indexFollower_->following()) indexFollower_->setIndex(std::move(index));
+        if (!indexFollower_->index()->current()) indexUpdateTimer_->start();
+        contentIndex_ = indexFollower_->index();
         showStatus("Contents indexed.", 4);
     });
     connect(indexer_, &ContentIndexer::failed, this,

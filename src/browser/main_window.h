@@ -11,6 +11,7 @@
 #include "aids/ui/explain_at_caret.h"
 #include "browser/browser_settings.h"
 #include "browser/content_indexer.h"
+#include "content_index/content_index.h"
 #include "browser/selection_ring.h"
 #include "platform/icons.h"
 #include "platform/qt_controls.h"
@@ -450,10 +451,14 @@ private:
     QList<QLabel*> panels_;
     // Viewers found missing at start-up, by control name, with their message.
     std::vector<std::pair<std::string, QString>> missingViewerNotes_;
-    // Indexes the open library's contents in the background; searches scan until it is ready.
+    // Indexes the open library's contents in the background, and brings the index up to date a
+    // moment after the window changed the library; searches scan until an index is ready.
     ContentIndexer* indexer_ = nullptr;
+    QTimer* indexUpdateTimer_ = nullptr;
+    std::unique_ptr<cindex::IndexFollower> indexFollower_;
     std::shared_ptr<cindex::ContentIndex> contentIndex_;
     void indexLibrary();
+    void updateContentIndex();
     void forgetContentIndex();
     std::unique_ptr<settings::ModRestTime> restControl_;
 

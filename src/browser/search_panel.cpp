@@ -28,9 +28,19 @@ void MainWindow::runSearch() {
     } else if (mode == "Search TextDoc" || mode == "Search AllDoc") {
         int32_t start = selectedNode() ? platform::idOf(selectedNode()) : 0;
         if (start == 0) return;
-        // A library changed since it was indexed is scanned now and indexed anew meanwhile.
-        if (contentIndex_ && !contentIndex_->current() && !indexer_->running()) indexLibrary();
+        // A library another program changed since it was indexed is scanned now, and its
+        // index brought up to date meanwhile.
+        if (indexFollower_ && indexFollower_->index() && !indexFollower_->following() &&
+            !indexFollower_->index()->current())
+            updateContentIndex();
         count = cbook.searchKeyToLVWNR(word, list2_, start, mode == "Search TextDoc" ? "txt" : "");
+        // An index found damaged answered nothing (the search scanned): it is made anew.
+        if (contentIndex_ && contentIndex_->damaged()) {
+            indexFollower_->setIndex(nullptr);
+            contentIndex_.reset();
+            indexer_->stop();
+            indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName(), true);
+        }
     }
     list2_.flush();
     ListView2->show();
@@ -40,13 +50,27 @@ void MainWindow::runSearch() {
 
 void MainWindow::indexLibrary() {
     forgetContentIndex();
-    if (cbook.openOK()) indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName());
+    if (!cbook.openOK()) return;
+    indexFollower_ = std::make_unique<cindex::IndexFollower>(cbook);
+    indexFollower_->onWrite = [this] { indexUpdateTimer_->start(); };
+    indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName());
+}
+
+void MainWindow::updateContentIndex() {
+    if (!indexFollower_ || !cbook.openOK()) return;
+    // One build at a time: a change made meanwhile is taken up when it ends.
+    if (indexer_->running()) {
+        indexUpdateTimer_->start();
+        return;
+    }
+    indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName());
 }
 
 void MainWindow::forgetContentIndex() {
     indexer_->stop();
+    indexUpdateTimer_->stop();
+    indexFollower_.reset();
     contentIndex_.reset();
-    cbook.setContentCandidates(nullptr);
 }
 
 }  // namespace browser

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <queue>
 #include <random>
+#include <tuple>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,8 +29,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Documents read inside one read transaction: long enough to be cheap, short enough that a
-// writer waits only briefly.
+// writer waits only briefly; the contents are held until the transaction ends, up to a bound.
 constexpr int kBatch = 64;
+constexpr size_t kBatchBytes = size_t{16} << 20;
+
 
 // One key's documents so far: the first and last ordinal and the varint gaps in between.
 struct List {
@@ -242,10 +245,13 @@ private:
     PostingBuffer& buffer_;
 };
 
+bool stopped(const BuildOptions& options) { return options.stop && options.stop->load(); }
+
 // Merges the sources (each holding later documents than the one before) into the postings
-// written to out, writing one dictionary entry per key to dict.
+// written to out, writing one dictionary entry per key to dict. False on a read or write
+// error, or when the stop flag is raised.
 bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, FILE* out, FILE* dict,
-                uint32_t& keyCount, uint64_t& postingsLength) {
+                uint32_t& keyCount, uint64_t& postingsLength, const BuildOptions& options) {
     struct Head {
         GramKey key;
         size_t source;
@@ -260,6 +266,7 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, FILE* out, FI
     keyCount = 0;
     postingsLength = 0;
     while (!heads.empty()) {
+        if ((keyCount & 0xFFF) == 0 && stopped(options)) return false;
         const GramKey key = heads.top().key;
         bytes.clear();
         bool any = false;
@@ -287,12 +294,14 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, FILE* out, FI
     return postings.flush() && entries.flush();
 }
 
-// Appends the dictionary file to out, continuing crc over it; its size, or nothing on failure.
-std::optional<uint64_t> appendDictionary(FILE* dict, FILE* out, uint32_t& crc) {
+// Appends the dictionary file to out, continuing crc over it; its size, or nothing on failure
+// or when the stop flag is raised.
+std::optional<uint64_t> appendDictionary(FILE* dict, FILE* out, uint32_t& crc, const BuildOptions& options) {
     std::vector<uint8_t> block(size_t{1} << 20);
     uint64_t size = 0;
     std::rewind(dict);
     for (size_t n; (n = std::fread(block.data(), 1, block.size(), dict)) > 0; size += n) {
+        if (stopped(options)) return std::nullopt;
         crc = Modcrc32::updateCRC32(crc, block.data(), n);
         if (!writeAll(out, block.data(), n)) return std::nullopt;
     }
@@ -444,6 +453,148 @@ private:
     std::thread thread_;  // last: starts once everything it uses is made
 };
 
+
+// A document read from the library, waiting to be walked.
+struct ReadDocument {
+    DocEntry doc;
+    store::Bytes content;
+};
+
+// Runs read inside one read transaction of book's, so that the rows read belong together;
+// nothing else is waited for inside it.
+template <typename Read>
+void inReadTransaction(store::ctreebook& book, Read&& read) {
+    engine::Database& db = *book.myDB();
+    bool began = false;
+    try {
+        db.beginTrans();
+        began = true;
+    } catch (const engine::Error&) {
+        // Engines that refuse (Jet files) read statement by statement.
+    }
+    try {
+        read();
+    } catch (...) {
+        if (began) db.commitTrans();
+        throw;
+    }
+    if (began) db.commitTrans();
+}
+
+size_t bytesHeld(const std::vector<ReadDocument>& read) {
+    size_t sum = 0;
+    for (const ReadDocument& r : read) sum += r.content.size();
+    return sum;
+}
+
+// Hands the documents read to the walker, numbering them on from docs' end; false when the
+// walker failed.
+bool handOver(std::vector<ReadDocument>& read, std::vector<DocEntry>& docs, PostingWalker& walker) {
+    for (ReadDocument& r : read) {
+        const auto ordinal = static_cast<uint32_t>(docs.size());
+        docs.push_back(r.doc);
+        if (!r.doc.removed && !walker.add(ordinal, std::move(r.content))) return false;
+    }
+    read.clear();
+    return true;
+}
+
+// The decoded content of the content row the recordset stands on, cut to its length; empty
+// when it does not decode (the scan skips such a document, and so does the index).
+store::Bytes currentContent(store::ctreebook& book) {
+    store::Bytes content;
+    const int32_t n = book.getCurrNR(content);
+    if (n <= 0) return {};
+    content.resize(std::min(content.size(), static_cast<size_t>(n)));
+    return content;
+}
+
+DocEntry fingerprintOfCurrent(engine::Recordset& rs) {
+    return {store::longOrZero(rs.field("id")), store::longOrZero(rs.field("size")),
+            store::longOrZero(rs.field("crc")), store::boolOrFalse(rs.field("zed"))};
+}
+
+void beginPhase(const BuildOptions& options, BuildPhase phase) {
+    if (options.phaseBegins) options.phaseBegins(phase);
+}
+
+// Writes the index file (or, with a base checksum, the update file) at target from the docs
+// and the lists the walker made, through a temporary file renamed over target at the end.
+BuildResult writeIndexFile(const std::string& target, Header h, const std::vector<DocEntry>& docs,
+                           PostingWalker& walker, TemporaryFiles& temporaries, const BuildOptions& options) {
+    if (docs.size() > kMaxDocs) return BuildResult::Failed;
+    beginPhase(options, BuildPhase::Merging);
+    if (stopped(options)) return BuildResult::Stopped;
+    std::vector<std::unique_ptr<ListSource>> sources;
+    for (File& run : walker.runs()) sources.push_back(std::make_unique<RunReader>(run.get()));
+    if (!walker.postings().empty()) sources.push_back(std::make_unique<BufferReader>(walker.postings()));
+
+    h.docCount = static_cast<uint32_t>(docs.size());
+    std::vector<uint8_t> header = encodeHeader(h);
+    const std::vector<uint8_t> docBytes = encodeDocs(docs);
+    const std::string temporary = temporaryName(target);
+    temporaries.names.push_back(temporary);
+    File out(std::fopen(temporary.c_str(), "wb"));
+    if (!out || !writeAll(out.get(), header.data(), header.size()) ||
+        !writeAll(out.get(), docBytes.data(), docBytes.size()))
+        return BuildResult::Failed;
+    temporaries.names.push_back(temporaryName(target));
+    File dict(std::fopen(temporaries.names.back().c_str(), "w+b"));
+    if (!dict || !mergeLists(sources, out.get(), dict.get(), h.keyCount, h.postingsLength, options))
+        return stopped(options) ? BuildResult::Stopped : BuildResult::Failed;
+    beginPhase(options, BuildPhase::Writing);
+    if (stopped(options)) return BuildResult::Stopped;
+    h.postingsOffset = header.size() + docBytes.size();
+    h.dictOffset = h.postingsOffset + h.postingsLength;
+    h.fileSize = h.dictOffset + uint64_t{h.keyCount} * kDictEntrySize;
+    header = encodeHeader(h);
+    uint32_t crc = Modcrc32::updateCRC32(headerChecksumStart(header), docBytes.data(), docBytes.size());
+    if (appendDictionary(dict.get(), out.get(), crc, options) != uint64_t{h.keyCount} * kDictEntrySize)
+        return stopped(options) ? BuildResult::Stopped : BuildResult::Failed;
+    h.checksum = crc;
+    header = encodeHeader(h);
+    if (std::fseek(out.get(), 0, SEEK_SET) != 0 || !writeAll(out.get(), header.data(), header.size()) ||
+        std::fclose(out.release()) != 0)
+        return BuildResult::Failed;
+    std::error_code ec;
+    fs::rename(temporary, target, ec);
+    if (ec) return BuildResult::Failed;
+    std::erase(temporaries.names, temporary);
+    return BuildResult::Built;
+}
+
+// Ends the reading (the walker walks what it was handed) and writes target, an index file or
+// (with the checksum of the index file it updates) an update file, when the library stayed as
+// it was while it was read.
+BuildResult finishBuild(store::ctreebook& book, PostingWalker& walker, const LibraryIdentity& before,
+                        uint32_t baseChecksum, const std::string& target, const std::vector<DocEntry>& docs,
+                        TemporaryFiles& temporaries, const BuildOptions& options) {
+    book.closeDB();
+    if (!walker.finish()) return BuildResult::Failed;
+    if (stopped(options)) return BuildResult::Stopped;
+    if (identityOf(before.path, before.contentTable) != before) return BuildResult::Changed;
+    Header h;
+    h.library = before;
+    h.baseChecksum = baseChecksum;
+    return writeIndexFile(target, h, docs, walker, temporaries, options);
+}
+
+void prepareCacheFolder(const std::string& indexFile) {
+    std::error_code ec;
+    fs::create_directories(fs::path(indexFile).parent_path(), ec);
+    fs::permissions(fs::path(indexFile).parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
+// The content rows' fingerprints in id order, read without their contents.
+std::vector<DocEntry> contentRows(store::ctreebook& book, const std::string& contentTable) {
+    std::vector<DocEntry> rows;
+    auto query = book.myDB()->openQuery("select [id], [size], [crc], [zed] FROM " + contentTable + ";");
+    for (; !query->eof(); query->moveNext()) rows.push_back(fingerprintOfCurrent(*query));
+    query->close();
+    std::sort(rows.begin(), rows.end(), [](const DocEntry& a, const DocEntry& b) { return a.id < b.id; });
+    return rows;
+}
+
 }  // namespace
 
 BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTable,
@@ -451,97 +602,117 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
                        const BuildOptions& options) {
     const std::optional<LibraryIdentity> before = identityOf(libraryFile, contentTable);
     if (!before) return BuildResult::Failed;
-    std::error_code ec;
-    fs::create_directories(fs::path(indexFile).parent_path(), ec);
-    fs::permissions(fs::path(indexFile).parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
+    prepareCacheFolder(indexFile);
 
     store::ctreebook book;
     book.setReadOnlyOpen(true);
     if (!book.openDB(libraryFile, treeTable, contentTable) || !book.nrRS()) return BuildResult::Failed;
     engine::Recordset& rs = *book.nrRS();
-    engine::Database& db = *book.myDB();
 
     TemporaryFiles temporaries;
     std::vector<DocEntry> docs;
     PostingWalker walker(options.memoryBudget, indexFile, temporaries);
+    beginPhase(options, BuildPhase::Reading);
     uint64_t done = 0, total = 0;
     try {
         total = static_cast<uint64_t>(std::max(0L, rs.recordCount()));
         rs.moveFirst();
+        std::vector<ReadDocument> read;
+        bool ordered = true;
         while (!rs.eof()) {
-            try {
-                db.beginTrans();
-            } catch (const engine::Error&) {
-            }
-            for (int i = 0; i < kBatch && !rs.eof(); ++i, ++done, rs.moveNext()) {
-                if (options.stop && options.stop->load()) {
-                    try {
-                        db.commitTrans();
-                    } catch (const engine::Error&) {
-                    }
-                    return BuildResult::Stopped;
+            if (stopped(options)) return BuildResult::Stopped;
+            inReadTransaction(book, [&] {
+                for (int i = 0; i < kBatch && !rs.eof() && ordered && bytesHeld(read) < kBatchBytes;
+                     ++i, ++done, rs.moveNext()) {
+                    ReadDocument r{fingerprintOfCurrent(rs), currentContent(book)};
+                    // Ordinals follow ids; rows out of id order would be damage the index cannot hold.
+                    const int32_t last = !read.empty() ? read.back().doc.id : !docs.empty() ? docs.back().id : 0;
+                    ordered = last == 0 || r.doc.id > last;
+                    r.doc.removed = r.content.empty();  // kept, so that an update knows it unchanged
+                    read.push_back(std::move(r));
                 }
-                DocEntry doc{store::longOrZero(rs.field("id")), store::longOrZero(rs.field("size")),
-                             store::longOrZero(rs.field("crc")), store::boolOrFalse(rs.field("zed"))};
-                // Ordinals follow ids; rows out of id order would be damage the index cannot hold.
-                if (!docs.empty() && doc.id <= docs.back().id) return BuildResult::Failed;
-                // The scan skips what does not decode; so does the index.
-                store::Bytes content;
-                const int32_t n = book.getCurrNR(content);
-                if (n <= 0) continue;
-                content.resize(std::min(content.size(), static_cast<size_t>(n)));
-                const auto ordinal = static_cast<uint32_t>(docs.size());
-                docs.push_back(doc);
-                if (!walker.add(ordinal, std::move(content))) return BuildResult::Failed;
-            }
-            try {
-                db.commitTrans();
-            } catch (const engine::Error&) {
-            }
+            });
+            if (!ordered || !handOver(read, docs, walker)) return BuildResult::Failed;
             if (options.progress) options.progress(done, std::max(done, total));
         }
     } catch (...) {
         return BuildResult::Failed;
     }
-    book.closeDB();
-    if (!walker.finish()) return BuildResult::Failed;
-    if (identityOf(libraryFile, contentTable) != before) return BuildResult::Changed;
-    if (docs.size() > kMaxDocs) return BuildResult::Failed;
+    const BuildResult result = finishBuild(book, walker, *before, 0, indexFile, docs, temporaries, options);
+    // An update made for the index file replaced is of no use any more.
+    std::error_code ec;
+    if (result == BuildResult::Built) fs::remove(updateFileFor(indexFile), ec);
+    return result;
+}
 
-    std::vector<std::unique_ptr<ListSource>> sources;
-    for (File& run : walker.runs()) sources.push_back(std::make_unique<RunReader>(run.get()));
-    if (!walker.postings().empty()) sources.push_back(std::make_unique<BufferReader>(walker.postings()));
+BuildResult updateIndex(const std::string& libraryFile, const std::string& treeTable,
+                        const std::string& contentTable, const std::string& indexFile,
+                        const BuildOptions& options) {
+    const std::shared_ptr<ContentIndex> built = ContentIndex::openAsBuilt(indexFile);
+    const std::optional<LibraryIdentity> before = identityOf(libraryFile, contentTable);
+    if (!built || built->damaged() || built->checksum() == 0 || !before ||
+        !(built->library().path == before->path && built->library().contentTable == contentTable))
+        return buildIndex(libraryFile, treeTable, contentTable, indexFile, options);
+    prepareCacheFolder(indexFile);
 
-    Header h;
-    h.library = *before;
-    h.docCount = static_cast<uint32_t>(docs.size());
-    std::vector<uint8_t> header = encodeHeader(h);
-    const std::vector<uint8_t> docBytes = encodeDocs(docs);
-    const std::string temporary = temporaryName(indexFile);
-    temporaries.names.push_back(temporary);
-    File out(std::fopen(temporary.c_str(), "wb"));
-    if (!out || !writeAll(out.get(), header.data(), header.size()) ||
-        !writeAll(out.get(), docBytes.data(), docBytes.size()))
+    store::ctreebook book;
+    book.setReadOnlyOpen(true);
+    if (!book.openDB(libraryFile, treeTable, contentTable) || !book.nrRS()) return BuildResult::Failed;
+    beginPhase(options, BuildPhase::Reading);
+    if (stopped(options)) return BuildResult::Stopped;
+    std::vector<DocEntry> rows;
+    try {
+        inReadTransaction(book, [&] { rows = contentRows(book, contentTable); });
+    } catch (...) {
+        // An engine that cannot list the rows so has the whole library read instead.
+        book.closeDB();
+        return buildIndex(libraryFile, treeTable, contentTable, indexFile, options);
+    }
+
+    TemporaryFiles temporaries;
+    std::vector<DocEntry> docs;
+    PostingWalker walker(options.memoryBudget, indexFile, temporaries);
+    try {
+        // The documents to read again: those whose row is not as indexed, those gone, and
+        // those the update file holds already (it is written anew).
+        const std::vector<DocEntry> indexed = built->documents();
+        std::vector<DocEntry> changed, gone;
+        std::set_difference(rows.begin(), rows.end(), indexed.begin(), indexed.end(), std::back_inserter(changed),
+                            [](const DocEntry& a, const DocEntry& b) {
+                                return a.id != b.id ? a.id < b.id : std::tie(a.size, a.crc, a.zed) < std::tie(b.size, b.crc, b.zed);
+                            });
+        auto byId = [](const DocEntry& a, const DocEntry& b) { return a.id < b.id; };
+        std::set_difference(indexed.begin(), indexed.end(), rows.begin(), rows.end(), std::back_inserter(gone), byId);
+        std::vector<int32_t> ids;
+        for (const DocEntry& d : changed) ids.push_back(d.id);
+        for (const DocEntry& d : gone) ids.push_back(d.id);
+        for (const DocEntry& d : built->updatedDocuments()) ids.push_back(d.id);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+        std::vector<ReadDocument> read;
+        for (size_t at = 0; at < ids.size();) {
+            if (stopped(options)) return BuildResult::Stopped;
+            inReadTransaction(book, [&] {
+                for (int i = 0; i < kBatch && at < ids.size() && bytesHeld(read) < kBatchBytes; ++i, ++at) {
+                    // A document gone, or one that no longer decodes, is taken out of the index.
+                    ReadDocument r{{ids[at], 0, 0, false, true}, {}};
+                    const auto row = std::lower_bound(rows.begin(), rows.end(), r.doc, byId);
+                    const bool there = row != rows.end() && row->id == ids[at];
+                    const int32_t n = there ? book.getNR(ids[at], r.content) : 0;
+                    if (there) r.doc = *row;
+                    r.doc.removed = n <= 0;
+                    r.content.resize(n > 0 ? std::min(r.content.size(), static_cast<size_t>(n)) : 0);
+                    read.push_back(std::move(r));
+                }
+            });
+            if (!handOver(read, docs, walker)) return BuildResult::Failed;
+            if (options.progress) options.progress(at, ids.size());
+        }
+    } catch (...) {
         return BuildResult::Failed;
-    temporaries.names.push_back(temporaryName(indexFile));
-    File dict(std::fopen(temporaries.names.back().c_str(), "w+b"));
-    if (!dict || !mergeLists(sources, out.get(), dict.get(), h.keyCount, h.postingsLength)) return BuildResult::Failed;
-    h.postingsOffset = header.size() + docBytes.size();
-    h.dictOffset = h.postingsOffset + h.postingsLength;
-    h.fileSize = h.dictOffset + uint64_t{h.keyCount} * kDictEntrySize;
-    header = encodeHeader(h);
-    uint32_t crc = Modcrc32::updateCRC32(headerChecksumStart(header), docBytes.data(), docBytes.size());
-    if (appendDictionary(dict.get(), out.get(), crc) != uint64_t{h.keyCount} * kDictEntrySize)
-        return BuildResult::Failed;
-    h.checksum = crc;
-    header = encodeHeader(h);
-    if (std::fseek(out.get(), 0, SEEK_SET) != 0 || !writeAll(out.get(), header.data(), header.size()) ||
-        std::fclose(out.release()) != 0)
-        return BuildResult::Failed;
-    fs::rename(temporary, indexFile, ec);
-    if (ec) return BuildResult::Failed;
-    std::erase(temporaries.names, temporary);
-    return BuildResult::Built;
+    }
+    return finishBuild(book, walker, *before, built->checksum(), updateFileFor(indexFile), docs, temporaries, options);
 }
 
 }  // namespace cindex

@@ -14,13 +14,25 @@
 
 namespace cindex {
 
+// The phases of a build, in order.
+enum class BuildPhase {
+    Reading,  // the library's documents are read and walked
+    Merging,  // the lists are merged into the index file
+    Writing,  // the dictionary is written and the file put in place
+};
+
 struct BuildOptions {
     // Bytes of posting lists held in memory before a run is written out.
     size_t memoryBudget = size_t{128} << 20;
     // Called now and then with the documents read so far and the number there are.
     std::function<void(uint64_t done, uint64_t total)> progress;
-    // Checked after every document: when it turns true the build ends, leaving nothing behind.
+    // Checked often in every phase (at least every few milliseconds of work): when it turns
+    // true the build ends, leaving nothing behind.
     const std::atomic<bool>* stop = nullptr;
+    // For ensureIndex: build anew even when a current index is there (it proved damaged).
+    bool rebuild = false;
+    // Called as each phase begins, on the building thread (tests hold a phase there).
+    std::function<void(BuildPhase)> phaseBegins;
 };
 
 enum class BuildResult {
@@ -30,9 +42,19 @@ enum class BuildResult {
     Failed,   // the library could not be read or the index could not be written
 };
 
-// Builds the index of libraryFile (tables treeTable and contentTable) into indexFile.
+// Builds the index of libraryFile (tables treeTable and contentTable) into indexFile. Reads
+// are made in short read transactions; none is held while a thread of the build waits.
 BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTable,
                        const std::string& contentTable, const std::string& indexFile,
                        const BuildOptions& options = {});
+
+// Brings the index in indexFile up to date with the library: finds the content rows that are
+// not as indexed (by their id, size, crc and zed, read without their contents), and indexes
+// those documents alone into the update file beside it, in time proportional to what changed
+// plus one pass over the rows. Builds the whole index instead when there is none to update
+// (missing, damaged, another library's).
+BuildResult updateIndex(const std::string& libraryFile, const std::string& treeTable,
+                        const std::string& contentTable, const std::string& indexFile,
+                        const BuildOptions& options = {});
 
 }  // namespace cindex

@@ -1,34 +1,25 @@
 // The units the content index is made of: the characters of code page 936 text, walked from
-// the start as the content search walks them (a byte 0x81..0xFE begins a two-byte character,
-// any other byte is one), and the keys of single characters and of neighbouring pairs.
+// the start by the walk the content search uses, and the keys of single characters and of
+// neighbouring pairs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "util/codepage.h"
 
 namespace cindex {
 
-// A character's code: a one-byte character is its byte; a two-byte one is lead << 8 | trail
-// (0x8100 and above). A lead byte that ends the bytes is a character of its own: its byte.
+// A character's code: a unit of the shared code page 936 walk (util::forEachAnsiUnit); a
+// two-byte unit's code is 0x8100 or above.
 using CharCode = uint16_t;
-
-inline bool beginsDoubleByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 // Calls visit(code) for each character of [data, data + size) in order.
 template <typename Visit>
 void forEachChar(const uint8_t* data, size_t size, Visit&& visit) {
-    size_t at = 0;
-    while (at < size) {
-        const uint8_t b = data[at];
-        if (beginsDoubleByte(b) && at + 1 < size) {
-            visit(static_cast<CharCode>(b << 8 | data[at + 1]));
-            at += 2;
-        } else {
-            visit(static_cast<CharCode>(b));
-            at += 1;
-        }
-    }
+    util::forEachAnsiUnit(data, size, std::forward<Visit>(visit));
 }
 
 // Index keys: a pair of neighbouring characters is first << 16 | second (below 0xFF000000,

@@ -20,6 +20,13 @@ std::string absolutePath(const std::string& file) {
     return p.string();
 }
 
+std::optional<int64_t> mtimeOf(const std::string& file) {
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(file, ec);
+    if (ec) return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+}
+
 uint32_t sqliteChangeCounter(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     char head[28] = {};
@@ -50,10 +57,17 @@ std::optional<LibraryIdentity> identityOf(const std::string& libraryFile,
     if (!fs::is_regular_file(id.path, ec)) return std::nullopt;
     id.size = fs::file_size(id.path, ec);
     if (ec) return std::nullopt;
-    const fs::file_time_type written = fs::last_write_time(id.path, ec);
-    if (ec) return std::nullopt;
-    id.mtimeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count();
+    const std::optional<int64_t> written = mtimeOf(id.path);
+    if (!written) return std::nullopt;
+    id.mtimeNs = *written;
     id.changeCounter = sqliteChangeCounter(id.path);
+    const std::string wal = id.path + "-wal";
+    if (fs::exists(wal, ec)) {
+        id.walSize = fs::file_size(wal, ec);
+        const std::optional<int64_t> walWritten = mtimeOf(wal);
+        if (ec || !walWritten) return std::nullopt;
+        id.walMtimeNs = *walWritten;
+    }
     return id;
 }
 
@@ -69,6 +83,12 @@ std::string indexFileFor(const std::string& libraryFile, const std::string& cont
     std::snprintf(name, sizeof name, "%016llx.vcix",
                   static_cast<unsigned long long>(fnv1a(absolutePath(libraryFile) + '\n' + contentTable)));
     return cacheFolder() + "/" + name;
+}
+
+std::string updateFileFor(const std::string& indexFile) {
+    const std::string tail = ".vcix";
+    const bool named = indexFile.size() >= tail.size() && indexFile.ends_with(tail);
+    return (named ? indexFile.substr(0, indexFile.size() - tail.size()) : indexFile) + ".update.vcix";
 }
 
 }  // namespace cindex

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/codepage.h"
 #include "util/crc32.h"
 
 namespace cindex {
@@ -51,11 +52,13 @@ std::vector<uint8_t> encodeHeader(const Header& h) {
     put32(out, h.keyCount);
     put32(out, static_cast<uint32_t>(h.library.path.size()));
     put32(out, static_cast<uint32_t>(h.library.contentTable.size()));
-    put32(out, 0);
+    put32(out, h.baseChecksum);
     put64(out, h.postingsOffset);
     put64(out, h.postingsLength);
     put64(out, h.dictOffset);
     put64(out, h.fileSize);
+    put64(out, h.library.walSize);
+    put64(out, static_cast<uint64_t>(h.library.walMtimeNs));
     out.insert(out.end(), h.library.path.begin(), h.library.path.end());
     out.insert(out.end(), h.library.contentTable.begin(), h.library.contentTable.end());
     return out;
@@ -68,7 +71,7 @@ std::vector<uint8_t> encodeDocs(const std::vector<DocEntry>& docs) {
         put32(out, static_cast<uint32_t>(d.id));
         put32(out, static_cast<uint32_t>(d.size));
         put32(out, static_cast<uint32_t>(d.crc));
-        put32(out, d.zed ? 1 : 0);
+        put32(out, (d.zed ? 1u : 0u) | (d.removed ? 2u : 0u));
     }
     return out;
 }
@@ -85,6 +88,31 @@ uint32_t headerChecksumStart(const std::vector<uint8_t>& header) {
 
 std::shared_ptr<ContentIndex> ContentIndex::open(const std::string& indexFile,
                                                  const LibraryIdentity& library, bool verifyAll) {
+    return openWithUpdate(indexFile, &library, verifyAll);
+}
+
+std::shared_ptr<ContentIndex> ContentIndex::openAsBuilt(const std::string& indexFile) {
+    return openWithUpdate(indexFile, nullptr, false);
+}
+
+std::shared_ptr<ContentIndex> ContentIndex::openWithUpdate(const std::string& indexFile,
+                                                           const LibraryIdentity* library, bool verifyAll) {
+    // An update file names the index file it belongs to by that file's checksum; one made for
+    // another index file, or for another library state, is passed over.
+    std::shared_ptr<ContentIndex> update = openFile(updateFileFor(indexFile), library, true, verifyAll);
+    if (update) {
+        std::shared_ptr<ContentIndex> base = openFile(indexFile, nullptr, false, verifyAll);
+        if (base && base->checksum_ == update->baseChecksum_) {
+            base->library_ = update->library_;
+            base->update_ = std::move(update);
+            return base;
+        }
+    }
+    return openFile(indexFile, library, false, verifyAll);
+}
+
+std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFile, const LibraryIdentity* library,
+                                                     bool isUpdate, bool verifyAll) {
     std::shared_ptr<ContentIndex> index(new ContentIndex);
     std::ifstream& in = index->file_;
     in.open(indexFile, std::ios::binary);
@@ -106,12 +134,15 @@ std::shared_ptr<ContentIndex> ContentIndex::open(const std::string& indexFile,
     h.docCount = get32(p + 36);
     h.keyCount = get32(p + 40);
     const uint32_t pathLen = get32(p + 44), tableLen = get32(p + 48);
+    h.baseChecksum = get32(p + 52);
     h.postingsOffset = get64(p + 56);
     h.postingsLength = get64(p + 64);
     h.dictOffset = get64(p + 72);
     h.fileSize = get64(p + 80);
+    h.library.walSize = get64(p + 88);
+    h.library.walMtimeNs = static_cast<int64_t>(get64(p + 96));
     if (h.version != kVersion || h.fileSize != actualSize || pathLen > kMaxPath ||
-        tableLen > kMaxPath || h.docCount > kMaxDocs)
+        tableLen > kMaxPath || h.docCount > kMaxDocs || (h.baseChecksum != 0) != isUpdate)
         return nullptr;
     const uint64_t docsOffset = kHeaderSize + pathLen + tableLen;
     if (h.postingsOffset != docsOffset + uint64_t{h.docCount} * kDocEntrySize ||
@@ -125,7 +156,7 @@ std::shared_ptr<ContentIndex> ContentIndex::open(const std::string& indexFile,
         return nullptr;
     h.library.path.assign(names.begin(), names.begin() + pathLen);
     h.library.contentTable.assign(names.begin() + pathLen, names.end());
-    if (!(h.library == library)) return nullptr;
+    if (library && !(h.library == *library)) return nullptr;
     header.insert(header.end(), names.begin(), names.end());
     uint32_t crc = headerChecksumStart(header);
     crc = Modcrc32::updateCRC32(crc, docBytes.data(), docBytes.size());
@@ -154,11 +185,14 @@ std::shared_ptr<ContentIndex> ContentIndex::open(const std::string& indexFile,
     index->docs_.resize(h.docCount);
     for (uint32_t i = 0; i < h.docCount; ++i) {
         const uint8_t* d = docBytes.data() + size_t{i} * kDocEntrySize;
+        const uint32_t flags = get32(d + 12);
         index->docs_[i] = {static_cast<int32_t>(get32(d)), static_cast<int32_t>(get32(d + 4)),
-                           static_cast<int32_t>(get32(d + 8)), get32(d + 12) != 0};
+                           static_cast<int32_t>(get32(d + 8)), (flags & 1) != 0, (flags & 2) != 0};
         if (i > 0 && index->docs_[i].id <= index->docs_[i - 1].id) return nullptr;
     }
     index->library_ = h.library;
+    index->checksum_ = h.checksum;
+    index->baseChecksum_ = h.baseChecksum;
     index->keyCount_ = h.keyCount;
     index->postingsOffset_ = h.postingsOffset;
     index->postingsLength_ = h.postingsLength;
@@ -256,9 +290,29 @@ std::optional<std::vector<uint32_t>> ContentIndex::readList(const DictEntry& e) 
 }
 
 std::optional<std::vector<int32_t>> ContentIndex::candidates(const std::vector<uint8_t>& key) {
-    if (damaged_) return std::nullopt;
+    if (!current()) return std::nullopt;
+    return candidatesAsIndexed(key);
+}
+
+std::optional<std::vector<int32_t>> ContentIndex::candidatesAsIndexed(const std::vector<uint8_t>& key) {
+    if (damaged()) return std::nullopt;
     const std::vector<GramKey> keys = keysOf(key);
-    if (keys.empty() || !current()) return std::nullopt;
+    if (keys.empty()) return std::nullopt;
+    std::optional<std::vector<int32_t>> ids = fileCandidates(keys);
+    if (!ids || !update_) return ids;
+    // A document the update holds is answered by the update; one it removed by neither.
+    const std::optional<std::vector<int32_t>> updated = update_->fileCandidates(keys);
+    if (!updated) return std::nullopt;
+    std::vector<int32_t> kept;
+    std::vector<int32_t> touched;
+    for (const DocEntry& d : update_->docs_) touched.push_back(d.id);
+    std::set_difference(ids->begin(), ids->end(), touched.begin(), touched.end(), std::back_inserter(kept));
+    std::vector<int32_t> both;
+    std::set_union(kept.begin(), kept.end(), updated->begin(), updated->end(), std::back_inserter(both));
+    return both;
+}
+
+std::optional<std::vector<int32_t>> ContentIndex::fileCandidates(const std::vector<GramKey>& keys) {
     std::vector<DictEntry> lists;
     for (GramKey k : keys) {
         const std::optional<DictEntry> e = find(k);
@@ -289,10 +343,24 @@ std::optional<std::vector<int32_t>> ContentIndex::candidates(const std::vector<u
     return ids;
 }
 
+std::vector<DocEntry> ContentIndex::documents() const {
+    if (!update_) return docs_;
+    std::vector<DocEntry> all;
+    all.reserve(docs_.size() + update_->docs_.size());
+    auto base = docs_.begin();
+    for (const DocEntry& u : update_->docs_) {
+        for (; base != docs_.end() && base->id < u.id; ++base) all.push_back(*base);
+        if (base != docs_.end() && base->id == u.id) ++base;
+        all.push_back(u);
+    }
+    all.insert(all.end(), base, docs_.end());
+    return all;
+}
+
 std::vector<GramKey> keysOf(const std::vector<uint8_t>& key) {
     std::vector<CharCode> chars;
     forEachChar(key.data(), key.size(), [&](CharCode c) { chars.push_back(c); });
-    if (!key.empty() && chars.back() == key.back() && beginsDoubleByte(key.back())) chars.pop_back();
+    if (!key.empty() && chars.back() == key.back() && util::isAnsiLeadByte(key.back())) chars.pop_back();
     std::vector<GramKey> keys;
     if (chars.size() == 1) keys.push_back(singleKey(chars[0]));
     for (size_t i = 1; i < chars.size(); ++i) keys.push_back(pairKey(chars[i - 1], chars[i]));

@@ -1,8 +1,11 @@
 // The content index file and its reader.
 //
 // Layout (little-endian):
-//   header     magic "VYNECIX1", version, checksum, the library identity, counts and offsets
-//   documents  for each indexed document, in id order: id, size, crc, zed (16 bytes)
+//   header     magic "VYNECIX1", version, checksum, the library identity, counts, offsets, and
+//              for an update file the checksum of the index file it updates (0 in an index file)
+//   documents  for each content row read, in id order: id, size, crc, flags (16 bytes; flag 1:
+//              zed, flag 2: not indexed: the row holds nothing that decodes, or, in an update
+//              file, it is gone)
 //   postings   for each key, the ordinals (places in the document table) of the documents
 //              that hold it: the first as a varint, then the gaps as varints
 //   dictionary for each key, in ascending order: key, CRC-32 of its list, the list's offset in
@@ -10,6 +13,10 @@
 // The header checksum covers everything except the postings; each posting list has its own
 // CRC-32, checked when it is read. Nothing read from the file is trusted before its bounds and
 // checksum are checked. The dictionary stays on disk: a look-up is a binary search by reads.
+//
+// An index is an index file and, when documents changed since it was built, the update file
+// beside it (updateFileFor), which indexes only those documents; the library identity of the
+// newer of the two is the index's.
 #pragma once
 
 #include <atomic>
@@ -27,8 +34,8 @@
 namespace cindex {
 
 constexpr char kMagic[8] = {'V', 'Y', 'N', 'E', 'C', 'I', 'X', '1'};
-constexpr uint32_t kVersion = 1;
-constexpr size_t kHeaderSize = 88;
+constexpr uint32_t kVersion = 2;
+constexpr size_t kHeaderSize = 104;
 constexpr size_t kDocEntrySize = 16;
 constexpr size_t kDictEntrySize = 16;
 // Bounds on what a header may claim, far above any real library.
@@ -41,6 +48,9 @@ struct DocEntry {
     int32_t size = 0;
     int32_t crc = 0;
     bool zed = false;
+    bool removed = false;  // not indexed: nothing decodes, or (in an update file) the row is gone
+
+    bool operator==(const DocEntry&) const = default;
 };
 
 struct DictEntry {
@@ -57,6 +67,7 @@ struct Header {
     LibraryIdentity library;
     uint32_t docCount = 0;
     uint32_t keyCount = 0;
+    uint32_t baseChecksum = 0;  // of the index file an update file updates
     uint64_t postingsOffset = 0;
     uint64_t postingsLength = 0;
     uint64_t dictOffset = 0;
@@ -77,27 +88,45 @@ void appendVarint(std::vector<uint8_t>& out, uint32_t v);
 // to share between threads (reads are serialised).
 class ContentIndex {
 public:
-    // Opens indexFile when it is a whole, undamaged index of exactly this library state;
-    // nothing otherwise. verifyAll also checks every posting list's checksum.
+    // Opens indexFile, with its update file when there is a whole one made for it, when together
+    // they are an undamaged index of exactly this library state; nothing otherwise. verifyAll
+    // also checks every posting list's checksum (opening reads the header, the document table
+    // and the dictionary; lists are checked whenever they are read).
     static std::shared_ptr<ContentIndex> open(const std::string& indexFile,
                                               const LibraryIdentity& library, bool verifyAll = false);
+    // The same whatever state the library is in now.
+    static std::shared_ptr<ContentIndex> openAsBuilt(const std::string& indexFile);
 
     // The ids (ascending) of the indexed documents whose content may hold key's bytes at a
     // character boundary: a superset of those that do. Nothing when the index cannot tell:
     // the key has no whole character, the library changed since it was indexed, or the index
     // proved damaged (it is then never used again).
     std::optional<std::vector<int32_t>> candidates(const std::vector<uint8_t>& key);
+    // As candidates(), by the documents as they were indexed, whether the library changed or not.
+    std::optional<std::vector<int32_t>> candidatesAsIndexed(const std::vector<uint8_t>& key);
 
     // Whether the library file is still in the state the index was made from.
     bool current() const;
-    bool damaged() const { return damaged_; }
+    bool damaged() const { return damaged_ || (update_ && update_->damaged_); }
     const LibraryIdentity& library() const { return library_; }
-    const std::vector<DocEntry>& documents() const { return docs_; }
-    // Index bytes on disk.
-    uint64_t fileSize() const { return fileSize_; }
+    // The content rows read, in id order, as the update file (when there is one) left them.
+    std::vector<DocEntry> documents() const;
+    // The rows the update file holds (changed, added or removed since the index file).
+    std::vector<DocEntry> updatedDocuments() const { return update_ ? update_->docs_ : std::vector<DocEntry>{}; }
+    // The checksum of the index file (not of its update).
+    uint32_t checksum() const { return checksum_; }
+    // Index bytes on disk, with the update file's.
+    uint64_t fileSize() const { return fileSize_ + (update_ ? update_->fileSize_ : 0); }
 
 private:
     ContentIndex() = default;
+    // One file, an index file or an update file, checked against library when given.
+    static std::shared_ptr<ContentIndex> openFile(const std::string& file, const LibraryIdentity* library,
+                                                  bool isUpdate, bool verifyAll);
+    static std::shared_ptr<ContentIndex> openWithUpdate(const std::string& indexFile,
+                                                        const LibraryIdentity* library, bool verifyAll);
+    // This file's candidates.
+    std::optional<std::vector<int32_t>> fileCandidates(const std::vector<GramKey>& keys);
     // The ordinals of one posting list; nothing (and damaged) when it fails its checks.
     std::optional<std::vector<uint32_t>> readList(const DictEntry& e);
     // The dictionary entry of key, or of place i; nothing when absent or unreadable.
@@ -106,12 +135,14 @@ private:
 
     LibraryIdentity library_;
     std::vector<DocEntry> docs_;
+    uint32_t checksum_ = 0, baseChecksum_ = 0;
     uint64_t keyCount_ = 0;
     uint64_t postingsOffset_ = 0, postingsLength_ = 0, dictOffset_ = 0;
     uint64_t fileSize_ = 0;
     std::mutex readLock_;
     std::ifstream file_;
     std::atomic<bool> damaged_{false};
+    std::shared_ptr<ContentIndex> update_;
 };
 
 }  // namespace cindex

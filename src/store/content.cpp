@@ -151,6 +151,7 @@ bool ctreebook::updateTxtNR(int32_t id, Bytes& bytes, int32_t n) {
         nrRS_->setField("zed", engine::Value(zed));
         nrRS_->appendChunk("nr", bytes);
         nrRS_->update();
+        wrote(id);
         return true;
     } catch (...) {
         noteFailure();

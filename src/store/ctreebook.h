@@ -318,6 +318,16 @@ public:
     using ContentCandidates = std::function<std::optional<std::vector<int32_t>>(const Bytes& key)>;
     void setContentCandidates(ContentCandidates candidates) { contentCandidates_ = std::move(candidates); }
 
+    // Told of the changes this store writes, as each is made (also one a rollback undoes
+    // later): the id of a record whose content row was written, added or deleted, or 0 for any
+    // other change. Kept until a library is opened or the store is closed.
+    using WriteObserver = std::function<void(int32_t contentId)>;
+    void setWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+    // A number that changes whenever another program or store has committed a change to the
+    // open library since it was last asked; this store's own changes leave it. Nothing when
+    // it cannot be told (closed, a Jet library).
+    std::optional<int64_t> foreignChanges();
+
     // ---- Editing (edit*.cpp) ----
 
     // Sets `size` of a main-table record; false when missing or not writable.
@@ -560,7 +570,8 @@ private:
     engine::Value fieldByID(engine::Recordset* rs, int32_t id, const char* field);
     // A field of the content recordset's current row; Null at either end or when closed.
     engine::Value currentContentField(const char* field);
-    // The single-field change rule: seek id on primaryKey, Edit, set, Update.
+    // The single-field change rule: seek id on primaryKey, Edit, set, Update; a value already
+    // stored is left alone (true, nothing written).
     bool setFieldByID(engine::Recordset* rs, int32_t id, const char* field, const engine::Value& v);
     // Positions rs on record id by primaryKey; false when missing.
     static bool seekID(engine::Recordset& rs, int32_t id);
@@ -626,6 +637,10 @@ private:
     ZlibCompressor zlib_;
     clsFilePath files_;
     ContentCandidates contentCandidates_;
+    WriteObserver writeObserver_;
+    void wrote(int32_t contentId) {
+        if (writeObserver_) writeObserver_(contentId);
+    }
     int imgSize_ = 16;
 };
 

@@ -38,6 +38,7 @@ void ctreebook::putContentRow(int32_t id, const ContentRecord& rec) {
     nrRS_->setField("crc", engine::Value(rec.crc));
     nrRS_->appendChunk("nr", rec.nr);
     nrRS_->update();
+    wrote(id);
 }
 
 int32_t ctreebook::copyClassTo(int32_t id, ctreebook& target, int32_t targetPid, bool withSelf) {

@@ -7,7 +7,10 @@ namespace store {
 
 void ctreebook::deleteRows(int32_t id) {
     if (seekID(*rs_, id)) rs_->deleteRecord();
-    if (seekID(*nrRS_, id)) nrRS_->deleteRecord();
+    if (seekID(*nrRS_, id)) {
+        nrRS_->deleteRecord();
+        wrote(id);
+    }
     if (noteRS_ && seekID(*noteRS_, id)) noteRS_->deleteRecord();
 }
 

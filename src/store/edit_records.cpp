@@ -21,7 +21,10 @@ bool ctreebook::inTransaction(const std::function<bool()>& work) {
     bool ok = false;
     try {
         ok = work();
-        if (ok) db_->commitTrans();
+        if (ok) {
+            db_->commitTrans();
+            wrote(0);
+        }
     } catch (...) {
         noteFailure();
         ok = false;
@@ -82,6 +85,7 @@ void ctreebook::writeContent(int32_t id, const std::string& gs, Bytes& content) 
     nrRS_->setField("crc", engine::Value(crc));
     nrRS_->appendChunk("nr", content);
     nrRS_->update();
+    wrote(id);
 }
 
 int32_t ctreebook::documentChild(int32_t pid, const std::string& title, const std::string& gs) {

@@ -68,6 +68,7 @@ bool ctreebook::openDB(const std::string& fileName, const std::string& tabName,
                        const std::string& nrTabName) {
     closeRecordsets();
     contentCandidates_ = nullptr;
+    writeObserver_ = nullptr;
     passwdChecked_.emplace();
     dbName_ = fileName;
     if (!tabName.empty()) tabName_ = tabName;
@@ -161,7 +162,17 @@ void ctreebook::closeRecordsets() {
 void ctreebook::closeDB() {
     closeRecordsets();
     contentCandidates_ = nullptr;
+    writeObserver_ = nullptr;
     passwdChecked_.reset();
+}
+
+std::optional<int64_t> ctreebook::foreignChanges() {
+    if (!open_ || !db_) return std::nullopt;
+    try {
+        return db_->foreignChanges();
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 void ctreebook::setMyRS(std::unique_ptr<engine::Recordset> rs) {

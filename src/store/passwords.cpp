@@ -62,6 +62,7 @@ bool ctreebook::putPasswd(const std::string& password, int32_t id) {
         }
         nrRS_->appendChunk("nr", utf16le(clsFilePath::Encode(wanted)));
         nrRS_->update();
+        wrote(id);
         return true;
     });
 }

@@ -54,9 +54,12 @@ bool ctreebook::setFieldByID(engine::Recordset* rs, int32_t id, const char* fiel
     if (!open_ || !rs) return false;
     try {
         if (!seekID(*rs, id)) return false;
+        // A value already stored is not written again: the file keeps its bytes and time.
+        if (rs->field(field) == v) return true;
         rs->edit();
         rs->setField(field, v);
         rs->update();
+        wrote(0);
         return true;
     } catch (...) {
         noteFailure();

@@ -22,9 +22,6 @@ const uint8_t* findBytes(const uint8_t* from, const uint8_t* end, const Bytes& n
 #endif
 }
 
-// In code page 936 a byte 0x81..0xFE begins a two-byte character; any other byte is one.
-bool beginsDoubleByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-
 }  // namespace
 
 bool ctreebook::containsAtCharBoundary(const Bytes& content, const Bytes& key) {
@@ -37,7 +34,7 @@ bool ctreebook::containsAtCharBoundary(const Bytes& content, const Bytes& key) {
     for (const uint8_t* from = base; from < end;) {
         const uint8_t* hit = findBytes(from, end, key);
         if (!hit) return false;
-        while (boundary < hit) boundary += beginsDoubleByte(*boundary) ? 2 : 1;
+        while (boundary < hit) boundary += util::ansiUnitLength(boundary, static_cast<size_t>(end - boundary));
         if (boundary == hit) return true;
         from = hit + 1;
     }

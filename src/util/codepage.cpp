@@ -74,14 +74,13 @@ size_t utf8SequenceLength(const uint8_t* p, size_t left) {
     return len;
 }
 
-bool isLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 bool isDigitByte(uint8_t b) { return b >= 0x30 && b <= 0x39; }
 
 }  // namespace
 
 size_t ansiCharLength(const uint8_t* p, size_t left) {
-    if (left >= 4 && isLeadByte(p[0]) && isDigitByte(p[1]) && isLeadByte(p[2]) && isDigitByte(p[3])) return 4;
-    return left >= 2 && isLeadByte(p[0]) ? 2 : 1;
+    if (left >= 4 && isAnsiLeadByte(p[0]) && isDigitByte(p[1]) && isAnsiLeadByte(p[2]) && isDigitByte(p[3])) return 4;
+    return ansiUnitLength(p, left);
 }
 
 Bytes utf8ToAnsi(std::string_view utf8) {

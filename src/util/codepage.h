@@ -34,6 +34,25 @@ std::string utf16leToUtf8(const uint8_t* data, size_t size);
 // never more than left.
 size_t ansiCharLength(const uint8_t* p, size_t left);
 
+// The character walk the content search and the content index share, so that both find the
+// same character starts: a lead byte 0x81..0xFE followed by another byte begins a two-byte unit,
+// any other byte is a unit of its own (a four-byte GB18030 character is walked as two units,
+// which keeps its start among the unit starts). The units' codes: a one-byte unit is its byte,
+// a two-byte one lead << 8 | trail.
+inline bool isAnsiLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+inline size_t ansiUnitLength(const uint8_t* p, size_t left) {
+    return left >= 2 && isAnsiLeadByte(p[0]) ? 2 : 1;
+}
+// Calls visit(code) for each unit of [data, data + size) in order.
+template <typename Visit>
+void forEachAnsiUnit(const uint8_t* data, size_t size, Visit&& visit) {
+    for (size_t at = 0; at < size;) {
+        const size_t n = ansiUnitLength(data + at, size - at);
+        visit(static_cast<uint16_t>(n == 2 ? data[at] << 8 | data[at + 1] : data[at]));
+        at += n;
+    }
+}
+
 // The length of the longest start of ANSI bytes, at most `limit` bytes long, that does not cut
 // a character.
 size_t ansiPrefixLength(const Bytes& ansi, size_t limit);

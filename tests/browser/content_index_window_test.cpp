@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -64,14 +67,24 @@ TEST_F(ContentIndexWindow, IndexIsMadeInTheBackgroundAndSearchesKeepTheScansRows
     }
     EXPECT_EQ(windowSearch("hello", "Search TextDoc").size(), 1u);
 
-    // The window writes the library (a read mark): the index no longer answers, the search
-    // scans and a new index is made behind it.
+    // The window writes the library (a read mark, a new text): the index keeps answering, the
+    // new document searched by the scan's rule, and an update made behind it indexes the new
+    // document alone; the index file itself is not made again.
+    const std::string indexFile = cindex::indexFileFor(library, "nr");
+    const auto built = fs::last_write_time(indexFile);
     click("Story");
     w.markRead(true);
+    const int32_t later = w.cbook.insertNRBT(ids["Alpha"], "Written here", "hello from the window");
     EXPECT_FALSE(w.contentIndex()->current());
     click("Alpha");
-    EXPECT_EQ(windowSearch("hello", "Search TextDoc"), scan("hello", ids["Alpha"], "txt"));
+    const auto mine = windowSearch("hello", "Search TextDoc");
+    EXPECT_EQ(mine, scan("hello", ids["Alpha"], "txt"));
+    EXPECT_EQ(mine.size(), 2u);
     ASSERT_TRUE(indexReady());
+    EXPECT_EQ(fs::last_write_time(indexFile), built);
+    ASSERT_EQ(w.contentIndex()->updatedDocuments().size(), 1u);
+    EXPECT_EQ(w.contentIndex()->updatedDocuments()[0].id, later);
+    EXPECT_EQ(windowSearch("hello", "Search TextDoc"), mine);
 
     // Another program adds a document while the window is open.
     {
@@ -81,9 +94,26 @@ TEST_F(ContentIndexWindow, IndexIsMadeInTheBackgroundAndSearchesKeepTheScansRows
     }
     const auto rows = windowSearch("hello", "Search TextDoc");
     EXPECT_EQ(rows, scan("hello", ids["Alpha"], "txt"));
-    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.size(), 3u);
     ASSERT_TRUE(indexReady());
     EXPECT_EQ(windowSearch("hello", "Search TextDoc"), rows);
+}
+
+// Listing a class or showing a document stores a size only when it is not stored yet: done a
+// second time, neither touches the file.
+TEST_F(ContentIndexWindow, ListingAndShowingAgainLeaveTheFileAsItWas) {
+    auto& w = open(QString::fromStdString(library));
+    const auto listAndShow = [&] {
+        for (const char* cls : {"Alpha", "Inner", "Beta", "Alpha"}) click(cls);
+        for (const char* doc : {"Story", "Empty", "Page"}) click(doc);
+        w.markRead(false);  // a mark the document does not carry
+    };
+    listAndShow();
+    const std::string bytes = testing_support::readFile(library);
+    const auto written = fs::last_write_time(library);
+    listAndShow();
+    EXPECT_TRUE(testing_support::readFile(library) == bytes);
+    EXPECT_EQ(fs::last_write_time(library), written);
 }
 
 TEST_F(ContentIndexWindow, ClosingTheWindowWhileIndexingLeavesNoHalfIndex) {
@@ -96,6 +126,40 @@ TEST_F(ContentIndexWindow, ClosingTheWindowWhileIndexingLeavesNoHalfIndex) {
     // Whatever is there is whole.
     if (fs::exists(cindex::indexFileFor(library, "nr"))) {
         EXPECT_TRUE(cindex::openCurrentIndex(library, "nr", true));
+    }
+}
+
+// Closing the window while a build is held in any of its phases raises the build's stop flag
+// at once and returns when the phase has seen it; nothing half made is left.
+TEST_F(ContentIndexWindow, ClosingDuringEachBuildPhaseEndsTheBuild) {
+    for (cindex::BuildPhase phase : {cindex::BuildPhase::Reading, cindex::BuildPhase::Merging, cindex::BuildPhase::Writing}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        std::error_code ec;
+        fs::remove_all(cache, ec);
+        auto& w = open(QString::fromStdString(library));
+        ASSERT_TRUE(indexReady());
+        std::atomic<bool> held{false}, released{false};
+        w.contentIndexer().phaseSeam = [&](cindex::BuildPhase at, const std::atomic<bool>& stop) {
+            if (at != phase) return;
+            held = true;
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            released = true;
+        };
+        // A change of the window's starts an update a moment later.
+        click("Alpha");
+        click("Story");
+        w.markRead(true);
+        w.cbook.insertNRBT(ids["Alpha"], "More", "more text");
+        ASSERT_TRUE(waitUntil([&] { return held.load(); }, 20000));
+        const auto closing = std::chrono::steady_clock::now();
+        window->shutdown();
+        window.reset();
+        const auto closed = std::chrono::steady_clock::now() - closing;
+        EXPECT_TRUE(released);
+        // The phase ends as soon as it sees the flag; the bound leaves room for a loaded machine.
+        EXPECT_LT(closed, std::chrono::seconds(2));
+        for (const auto& entry : fs::directory_iterator(cache + "/vyne-browser", ec))
+            EXPECT_EQ(entry.path().extension(), ".vcix") << entry.path();
     }
 }
 

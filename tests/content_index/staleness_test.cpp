@@ -9,6 +9,8 @@
 #include <functional>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "index_support.h"
 
 namespace {
@@ -176,7 +178,30 @@ TEST_F(SmallLibrary, DamagedPostingsAreFoundWhenReadAndNeverAnswer) {
     EXPECT_TRUE(opened->damaged());
     EXPECT_FALSE(opened->candidates(util::utf8ToAnsi("abc")));
     EXPECT_FALSE(cindex::openCurrentIndex(file, "nr", true));
-    EXPECT_FALSE(cindex::ensureIndex(file, "tree", "nr").wasCurrent);
+    // Opening reads no list, so the damage shows when a list is read; the index is then made anew.
+    cindex::BuildOptions rebuild;
+    rebuild.rebuild = true;
+    const cindex::Ensured again = cindex::ensureIndex(file, "tree", "nr", rebuild);
+    ASSERT_TRUE(again.index);
+    EXPECT_FALSE(again.wasCurrent);
+    EXPECT_TRUE(again.index->candidates(util::utf8ToAnsi(kKey)));
+}
+
+// Another SQLite tool switched the library to WAL mode: its commits go to the "-wal" file and
+// leave the main file as it was, yet the index knows it is behind.
+TEST_F(SmallLibrary, CommitsInWalModeMakeTheIndexStale) {
+    sqlite3* tool = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &tool), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(tool, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(cindex::openCurrentIndex(file, "nr"));
+    const std::string mainBytes = testing_support::readFile(file);
+    ASSERT_EQ(sqlite3_exec(tool, "UPDATE nr SET crc = crc + 1, size = size + 1 WHERE id = 3;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(testing_support::readFile(file) == mainBytes);
+    EXPECT_FALSE(cindex::openCurrentIndex(file, "nr"));
+    sqlite3_close(tool);
 }
 
 TEST_F(SmallLibrary, IndexOfAnotherLibraryIsForeign) {
@@ -228,6 +253,7 @@ TEST(JetLibrary, ReadOnlyJetLibraryIsIndexed) {
     ASSERT_TRUE(book.openDB(file));
     ContentMaker maker(11);
     for (const cindex::DocEntry& doc : e.index->documents()) {
+        if (doc.removed) continue;
         Bytes content;
         ASSERT_GT(book.getNR(doc.id, content), 0);
         for (int k = 0; k < 5; ++k) {

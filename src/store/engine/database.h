@@ -158,6 +158,11 @@ public:
     virtual void rollback() = 0;
 
     virtual void close() = 0;
+
+    // A number that changes whenever another connection (another program, another store) has
+    // committed a change to the file since it was last asked; this connection's own commits
+    // leave it as it is. Nothing when the engine cannot tell.
+    virtual std::optional<int64_t> foreignChanges() { return std::nullopt; }
 };
 
 // What kind of database a file is, by its first bytes; Format::None for anything else

@@ -162,6 +162,13 @@ public:
 
     void close() override { s_->close(); }
 
+    std::optional<int64_t> foreignChanges() override {
+        s_->requireOpen();
+        Statement::Use q(s_->statement("PRAGMA data_version"));
+        if (!q.step()) return std::nullopt;
+        return q.int64(0);
+    }
+
 private:
     static std::string savepoint(int depth) { return "vyne_trans_" + std::to_string(depth); }
 
