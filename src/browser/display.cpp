@@ -13,6 +13,7 @@
 #include "reader/form_book.h"
 #include "util/app_path.h"
 #include "util/codepage.h"
+#include "util/text_charset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,7 +124,7 @@ void MainWindow::showBookDoc(int32_t id) {
     if (read) {
         const std::string ext = s(format);
         if (clsFilePath::isTxtLiked(ext)) {
-            setTextDocument(n < 1 ? QString() : q(util::ansiToUtf8(bytes)));
+            setTextDocument(n < 1 ? QString() : q(util::decodeText(bytes)));
         } else if (clsFilePath::isJpgLiked(ext)) {
             showPicBytes(toByteArray(bytes), pictureOwnSize_);
         } else if (!clsFilePath::isLinked(ext)) {

@@ -134,12 +134,74 @@ size_t ansiPrefixLength(const Bytes& ansi, size_t limit) {
     return i;
 }
 
-std::string utf16leToUtf8(const uint8_t* data, size_t size) {
-    thread_local Converter conv("UTF-8", "UTF-16LE");
+namespace {
+
+std::string utf16ToUtf8(Converter& conv, const uint8_t* data, size_t size) {
     return conv.run(data, size & ~size_t{1}, [](const uint8_t*, size_t left, std::string& out) {
         out += '?';
         return left < 2 ? left : size_t{2};
     });
+}
+
+}  // namespace
+
+std::string utf16leToUtf8(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "UTF-16LE");
+    return utf16ToUtf8(conv, data, size);
+}
+
+std::string utf16beToUtf8(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "UTF-16BE");
+    return utf16ToUtf8(conv, data, size);
+}
+
+std::string big5ToUtf8(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "BIG5-HKSCS");
+    return conv.run(data, size, [](const uint8_t* in, size_t left, std::string& out) {
+        out += '?';
+        return in[0] >= 0x81 && left >= 2 ? size_t{2} : size_t{1};
+    });
+}
+
+bool isBig5(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "BIG5-HKSCS");
+    bool whole = true;
+    conv.run(data, size, [&whole](const uint8_t* in, size_t left, std::string&) {
+        if (!(left == 1 && in[0] >= 0x81)) whole = false;  // only a lead byte cut off by the end
+        return left;
+    });
+    return whole;
+}
+
+bool isValidUtf8(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t b = data[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (size - i < len || data[i + 1] < low || data[i + 1] > high) return false;
+        for (size_t k = 2; k < len; ++k)
+            if ((data[i + k] & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
 }
 
 }  // namespace util
