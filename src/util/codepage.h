@@ -34,6 +34,9 @@ std::string utf16beToUtf8(const uint8_t* data, size_t size);
 std::string big5ToUtf8(const uint8_t* data, size_t size);
 // True if the bytes are Big5 throughout, a character cut by the end of the bytes allowed.
 bool isBig5(const uint8_t* data, size_t size);
+// UTF-8 text <-> UTF-16 code units in the machine's order (undecodable bytes become U+FFFD).
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::u16string_view utf16);
 // True if the bytes are valid UTF-8 throughout (no overlong forms, no surrogates).
 bool isValidUtf8(const uint8_t* data, size_t size);
 
