@@ -5,6 +5,7 @@
 #include "browser/picture_pane.h"
 #include "pictures/modGDIPlusResize.h"
 #include "pictures/picture_browser.h"
+#include "platform/chapter_list.h"
 #include "platform/colour.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
@@ -153,6 +154,8 @@ void MainWindow::showBookDoc(int32_t id) {
 
 void MainWindow::setTextDocument(const QString& text) {
     rt1->setPlainText(text);
+    chapterList->hide();
+    chapterList->setText(text);
     selectText(rt1, 0, 2);
     Picture3->show();
     rt1->show();

@@ -3,6 +3,7 @@
 #include "reader/form_book.h"
 
 #include "aids/ui/explain_at_caret.h"
+#include "platform/chapter_list.h"
 #include "platform/colour.h"
 #include "platform/dialogs.h"
 #include "platform/named_button.h"
@@ -89,7 +90,8 @@ void FormBook::buildControls() {
     Command1->installEventFilter(this);
     Command3 = makeButton(this, "Command3", tr("Colour"), "Select back color ");
     Command2 = makeButton(this, "Command2", tr("Font"), "Select font ");
-    sizeButtons({cmdOK, Command6, Command5, Command1, Command3, Command2});
+    buildChapterList();
+    sizeButtons({cmdOK, Command6, Command5, Command1, Command3, Command2, cmdChapters});
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName("VScroll1");
     VScroll1->setRange(0, kVScrollRange);
@@ -169,8 +171,8 @@ void FormBook::activate() {
     if (handOverPending_) {
         handOverPending_ = false;
         if (!scrolling_) stop_ = false;
-        Label1->setText(titleStr_);
         setText(buffer_, selstart_, 5);
+        showTitle();
     }
     Timer1->start();
     drawFixedBackPic();
@@ -179,6 +181,7 @@ void FormBook::activate() {
 
 void FormBook::setText(const QString& text, int caret, int selLength) {
     rt1->setPlainText(text);
+    chapterList->setText(text);
     keepRoomBelowText();
     const int end = std::max(rt1->document()->characterCount() - 1, 0);
     QTextCursor cursor = rt1->textCursor();
@@ -270,12 +273,14 @@ void FormBook::layoutControls() {
     int left = width();
     for (QWidget* control : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(Command6),
                              static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command1),
-                             static_cast<QWidget*>(Command3), static_cast<QWidget*>(Command2)}) {
+                             static_cast<QWidget*>(Command3), static_cast<QWidget*>(Command2),
+                             static_cast<QWidget*>(cmdChapters)}) {
         left -= control->width() + kGap;
         control->move(left, top);
     }
     VScroll1->setGeometry(left - 16 - kGap, top, 16, cmdOK->height());
     Label1->setGeometry(kGap, top, std::max(Command1->x() - kGap, 0), cmdOK->height());
+    placeChapterList();
     Picture1->setGeometry(0, 0, width(), std::max(top, 0));
     keepRoomBelowText();
     renderBackPic();
@@ -287,7 +292,8 @@ void FormBook::mousePressEvent(QMouseEvent* event) {
 }
 
 void FormBook::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) escapePressed();
+    if (event->key() == Qt::Key_Escape && chapterList->isVisible()) closeChapterList();
+    else if (event->key() == Qt::Key_Escape) escapePressed();
     else QWidget::keyPressEvent(event);
 }
 

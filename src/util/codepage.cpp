@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace util {
@@ -226,7 +227,7 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-bool isValidUtf8(const uint8_t* data, size_t size) {
+bool isValidUtf8(const uint8_t* data, size_t size, bool endMayCut) {
     size_t i = 0;
     while (i < size) {
         const uint8_t b = data[i];
@@ -249,10 +250,12 @@ bool isValidUtf8(const uint8_t* data, size_t size) {
         } else {
             return false;
         }
-        if (size - i < len || data[i + 1] < low || data[i + 1] > high) return false;
-        for (size_t k = 2; k < len; ++k)
+        const size_t have = std::min(len, size - i);
+        if (have < len && !endMayCut) return false;
+        if (have > 1 && (data[i + 1] < low || data[i + 1] > high)) return false;
+        for (size_t k = 2; k < have; ++k)
             if ((data[i + k] & 0xC0) != 0x80) return false;
-        i += len;
+        i += have;
     }
     return true;
 }

@@ -188,9 +188,10 @@ public:
     std::string loadHtmToTxt(const std::string& file) const;
 
     // ---- Character-set detection and conversion ------------------------------------------------
-    // True for valid UTF-8 that the sampling of the first 1001 bytes accepts: pure ASCII, a
-    // first byte above 127 in the second half of the sample, or high bytes that start
-    // three-byte sequences (E0..EF) in more than 90 % of the steps; false for no bytes.
+    // Looks at the first 1001 bytes only: true when they are valid UTF-8 and the sampling
+    // accepts them: pure ASCII, a first byte above 127 in the second half of the sample, or
+    // high bytes that start three-byte sequences (E0..EF) in more than 90 % of the steps;
+    // false for no bytes.
     static bool binIsUTF8(const Bytes& bytes);
     // True if EF BB BF occurs at a position 0 ... min(last index, 500) - 10.
     static bool binIsUTF8_3(const Bytes& bytes);

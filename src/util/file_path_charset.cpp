@@ -54,10 +54,11 @@ bool utf8BySampling(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-// Whatever the sampling says, bytes that are not valid UTF-8 are not UTF-8: the sampling alone
-// takes short code page 936 texts (the two bytes of 书) for it.
+// Whatever the sampling says, a sample that is not valid UTF-8 is not UTF-8: the sampling alone
+// takes short code page 936 texts (the two bytes of 书) for it. Only the sample is checked, so
+// the cost stays the same for any size.
 bool clsFilePath::binIsUTF8(const Bytes& bytes) {
-    return utf8BySampling(bytes) && util::isValidUtf8(bytes.data(), bytes.size());
+    return utf8BySampling(bytes) && util::isValidUtf8(bytes.data(), std::min<size_t>(bytes.size(), 1001), true);
 }
 
 bool clsFilePath::binIsUTF8_3(const Bytes& bytes) { return markInHead(bytes, {0xEF, 0xBB, 0xBF}, 500); }

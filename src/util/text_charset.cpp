@@ -83,7 +83,7 @@ TextCharset detectTextCharset(const std::vector<uint8_t>& bytes) {
     const size_t sample = std::min(bytes.size(), kSampleBytes);
     if (looksLikeUtf16(bytes.data(), sample, false)) return TextCharset::Utf16le;
     if (looksLikeUtf16(bytes.data(), sample, true)) return TextCharset::Utf16be;
-    if (clsFilePath::binIsUTF8(bytes)) return TextCharset::Utf8;
+    if (clsFilePath::binIsUTF8(bytes) && isValidUtf8(bytes.data(), bytes.size())) return TextCharset::Utf8;
     return beyondAnsi(bytes, sample);
 }
 

@@ -2,12 +2,12 @@
 //
 // A UTF-16 byte-order mark in the head means UTF-16 little-endian (its first character
 // dropped); UTF-16 without a mark, in either byte order, is known by its zero bytes, which no
-// other text holds; valid UTF-8 that the UTF-8 sampling accepts is UTF-8 (read up to its first
-// zero byte, without a byte-order mark). Text those rules would read as ANSI is given to
-// uchardet: Big5 is taken as such when it names it and the bytes are Big5 throughout; valid
-// UTF-8 when it names it or when the text has enough characters beyond ASCII to be sure.
-// Everything else is ANSI, which reads GBK and GB18030 alike: a GBK text is never taken for
-// anything else.
+// other text holds; UTF-8 that the UTF-8 sampling accepts and that is valid throughout is
+// UTF-8 (read up to its first zero byte, without a byte-order mark). Text those rules would
+// read as ANSI is given to uchardet: Big5 is taken as such when it names it and the sample is
+// Big5 throughout; valid UTF-8 when it names it or when the text has enough characters beyond
+// ASCII to be sure. Everything else is ANSI, which reads GBK and GB18030 alike: a GBK text is
+// never taken for anything else.
 #pragma once
 
 #include <cstdint>

@@ -96,6 +96,10 @@ TEST(TextCharset, ShortAndMixedGbkStaysGbk) {
         EXPECT_EQ(util::detectTextCharset(head), TextCharset::Ansi) << n;
     }
     EXPECT_EQ(util::detectTextCharset(bytesOf(std::string(600, 'a')) + prose), TextCharset::Ansi);
+    // Beyond the UTF-8 sample: the sampling says UTF-8, the whole text does not.
+    const Bytes lateGbk = bytesOf(std::string(1200, 'a')) + prose;
+    EXPECT_EQ(util::detectTextCharset(lateGbk), TextCharset::Ansi);
+    EXPECT_EQ(util::decodeText(lateGbk), std::string(1200, 'a') + kSimplified);
 }
 
 TEST(TextCharset, ConvertingToAnsiKeepsEveryCharacter) {
