@@ -80,8 +80,10 @@ void ChapterList::follow(qsizetype offset) {
     const int now = int(util::chapterAt(chapters_, size_t(std::max<qsizetype>(offset, 0))));
     if (now == current_) return;
     current_ = now;
-    const QSignalBlocker quiet(this);
-    setCurrentRow(now);
+    {
+        const QSignalBlocker quiet(this);
+        setCurrentRow(now);
+    }
     if (now >= 0) scrollToItem(item(now));
     emit currentChapterChanged(currentTitle());
 }

@@ -57,8 +57,9 @@ void PaneOffsets::showOffsetAtTop(qsizetype offset) {
     bar->setValue(top);
 }
 
+// The line at half a line's height below the top: the first line shown whole or nearly.
 qsizetype PaneOffsets::topOffset() const {
-    const QTextCursor c = calls_.cursorAt(QPoint(0, 0));
+    const QTextCursor c = calls_.cursorAt(QPoint(0, pane_->fontMetrics().height() / 2));
     QTextCursor lineStart = c;
     lineStart.movePosition(QTextCursor::StartOfLine);
     return lineStart.position();

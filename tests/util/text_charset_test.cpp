@@ -3,8 +3,9 @@
 #include "util/codepage.h"
 #include "util/text_charset.h"
 
+#include "support/encoded_text.h"
+
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -13,19 +14,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using util::TextCharset;
+const auto encoded = testing_support::encodedText;
 
-// The text in the named character set, through iconv (every character must exist in it).
-Bytes encoded(const char* charset, const std::string& utf8) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    std::string in = utf8, out(utf8.size() * 4 + 8, '\0');
-    char* src = in.data();
-    char* dst = out.data();
-    size_t inLeft = in.size(), outLeft = out.size();
-    const size_t rc = iconv(cd, &src, &inLeft, &dst, &outLeft);
-    iconv_close(cd);
-    EXPECT_NE(rc, static_cast<size_t>(-1)) << charset << ": " << utf8;
-    return Bytes(out.data(), dst);
-}
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
