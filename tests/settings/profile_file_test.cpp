@@ -79,7 +79,7 @@ TEST_F(ProfileFile, ChangesLeaveEveryOtherByteAsItWas) {
     EXPECT_TRUE(write("SYSTEM", "wsleep", "3"));         // in place, stored spelling kept
     EXPECT_TRUE(write("system", "ddScale", "1.5"));      // new key after the section's last line
     EXPECT_TRUE(write("童话", "Top", "900"));            // Chinese section name
-    EXPECT_TRUE(write("Other", "added", "한"));          // not in the code page
+    EXPECT_TRUE(write("Other", "added", "한"));          // no code page 936 character: four bytes
     EXPECT_TRUE(write("History", "DBNum", "0"));         // new section at the end
     const std::string expected =
         "[System]\r\n"
@@ -101,7 +101,7 @@ TEST_F(ProfileFile, ChangesLeaveEveryOtherByteAsItWas) {
         "[Other]\r\n"
         "x = \"quoted value\" \r\n"
         "last=1\r\n"
-        "added=?\r\n"
+        "added=\x83\x36\x84\x33\r\n"
         "[History]\r\n"
         "DBNum=0\r\n";
     EXPECT_EQ(readFile(file), expected);

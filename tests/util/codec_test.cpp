@@ -188,7 +188,7 @@ TEST(CodePage, CharactersCodePage936LacksTakeGb18030FourByteForms) {
         std::string utf8;
         Bytes ansi;
     } cases[] = {
-        {"a\xF0\x9F\x98\x80" "b", {'a', 0x94, 0x39, 0xFC, 0x36, 'b'}},  // an emoji (U+1F600)
+        {"a\xF0\x9F\x98\x80" "b", {'a', 0x94, 0x39, 0xFC, 0x36, 'b'}},  // an emoji
         {"J\xC3\xB6rg", {'J', 0x81, 0x30, 0x8B, 0x32, 'r', 'g'}},         // o with umlaut
         {"\xE2\x82\xAC", {0x80}},  // the euro sign keeps its code page 936 byte
     };
