@@ -41,7 +41,6 @@ void setUp() {
     if (decoded.size() < 1000000) throw std::runtime_error("text not shown");
     plain = new QPlainTextEdit;
     plain->setFont(window->rt1->font());
-    plain->setLineWrapMode(window->rt1->lineWrapMode());
     plain->resize(window->rt1->size());
     plain->show();
 }
@@ -54,7 +53,7 @@ void registerBenchmarks() {
         [] {
             window->showBookDoc(docId);
             platform::yield(0);
-            benchmark::DoNotOptimize(window->rt1->document()->blockCount());
+            benchmark::DoNotOptimize(window->rt1->topOffset());
         },
         [] {
             plain->setPlainText(decoded);

@@ -9,10 +9,8 @@
 #include "platform/pump.h"
 #include "reader/form_book.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -39,8 +37,6 @@ void setUp() {
     book->resize(1280, 800);
     book->setBuffer(text);
     book->show();
-    // All of the text laid out before the clock runs, as it is a moment after opening.
-    book->rt1->document()->documentLayout()->documentSize();
     platform::yield(0);
     if (book->rt1->verticalScrollBar()->maximum() < 100'000) throw std::runtime_error("text not shown");
 }

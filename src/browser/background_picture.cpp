@@ -7,7 +7,6 @@
 #include "reader/form_book.h"
 
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QStyle>
 

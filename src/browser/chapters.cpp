@@ -3,10 +3,9 @@
 #include "browser/main_window.h"
 
 #include "platform/chapter_list.h"
-#include "platform/pane_offsets.h"
+#include "platform/text_pane.h"
 
 #include <QBoxLayout>
-#include <QPlainTextEdit>
 
 namespace browser {
 
@@ -15,7 +14,7 @@ constexpr int kChapterListWidth = 220;
 }
 
 void MainWindow::buildChapterList(QBoxLayout* paneLayout) {
-    chapterList = new platform::ChapterList(new platform::PaneOffsets(rt1), platform::ChapterList::Follow::Caret, Picture3);
+    chapterList = new platform::ChapterList(rt1, platform::ChapterList::Follow::Caret, Picture3);
     chapterList->setFixedWidth(kChapterListWidth);
     chapterList->hide();
     paneLayout->addWidget(chapterList);

@@ -19,9 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTreeWidget>
+
+#include <cstring>
 
 namespace browser {
 
@@ -69,13 +70,35 @@ bool looksLikeAddress(const QString& target) {
            target.startsWith("www.", Qt::CaseInsensitive);
 }
 
-// Selects length characters from start, both kept inside the text.
-void selectText(QPlainTextEdit* box, int start, int length) {
-    const int end = std::max(box->document()->characterCount() - 1, 0);
-    QTextCursor caret = box->textCursor();
-    caret.setPosition(std::clamp(start, 0, end));
-    caret.setPosition(std::min(caret.position() + std::max(length, 0), end), QTextCursor::KeepAnchor);
-    box->setTextCursor(caret);
+// ANSI bytes as text, decoded a stretch of lines at a time, so that no UTF-8 copy of a long
+// text is ever held beside it. A line end byte never lies inside a character, so cutting after
+// one keeps every character whole; a stretch without one runs on to the next line end.
+QString textOfAnsi(const store::Bytes& bytes) {
+    constexpr size_t kStretch = size_t(1) << 20;
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    QString text;
+    text.reserve(qsizetype(size));  // never more characters than bytes
+    for (size_t pos = 0; pos < size;) {
+        size_t end = std::min(pos + kStretch, size);
+        if (end < size) {
+            if (const void* last = memrchr(data + pos, '\n', end - pos)) {
+                end = size_t(static_cast<const uint8_t*>(last) - data) + 1;
+            } else {
+                const void* next = memchr(data + end, '\n', size - end);
+                end = next ? size_t(static_cast<const uint8_t*>(next) - data) + 1 : size;
+            }
+        }
+        text += QString::fromStdString(util::ansiToUtf8(data + pos, end - pos));
+        pos = end;
+    }
+    return text;
+}
+
+// A text document's content in the character set detected; ANSI, by far the most common, a
+// stretch at a time.
+QString textOf(const store::Bytes& bytes) {
+    return util::detectTextCharset(bytes) == util::TextCharset::Ansi ? textOfAnsi(bytes) : q(util::decodeText(bytes));
 }
 
 // A document's decoded content: n is its length, -1 when it could not be read.
@@ -125,7 +148,7 @@ void MainWindow::showBookDoc(int32_t id) {
     if (read) {
         const std::string ext = s(format);
         if (clsFilePath::isTxtLiked(ext)) {
-            setTextDocument(n < 1 ? QString() : q(util::decodeText(bytes)));
+            setTextDocument(n < 1 ? QString() : textOf(bytes));
         } else if (clsFilePath::isJpgLiked(ext)) {
             showPicBytes(toByteArray(bytes), pictureOwnSize_);
         } else if (!clsFilePath::isLinked(ext)) {
@@ -152,11 +175,11 @@ void MainWindow::showBookDoc(int32_t id) {
     showStatus(status, 1);
 }
 
-void MainWindow::setTextDocument(const QString& text) {
-    rt1->setPlainText(text);
+void MainWindow::setTextDocument(QString text) {
+    rt1->setPlainText(std::move(text));
+    rt1->setSelection(0, 2);
     chapterList->hide();
-    chapterList->setText(text);
-    selectText(rt1, 0, 2);
+    chapterList->setText(rt1->toPlainText());
     Picture3->show();
     rt1->show();
     Picture3->raise();
@@ -303,8 +326,9 @@ QString MainWindow::showNextNR(int direction) {
     QTreeWidgetItem* node = selectedNode();
     if (!node) return {};
     const int32_t id = platform::idOf(node);
-    if (!clsFilePath::isTxtLiked(cbook.gsByid(id))) return {};
-    return q(cbook.getTextNR(id));
+    if (cbook.gsByid(id) != "txt") return {};
+    store::Bytes bytes;
+    return cbook.getNR(id, bytes) > 0 ? textOf(bytes) : QString();
 }
 
 void MainWindow::refreshTextColour() {
@@ -381,7 +405,7 @@ void MainWindow::fullScreenShow() {
         return;
     }
     if (clsFilePath::isTxtLiked(format) && Picture3->isVisible())
-        openFormBook(q(cbook.getPPathName(id, false)), rt1->toPlainText(), rt1->textCursor().selectionStart());
+        openFormBook(q(cbook.getPPathName(id, false)), rt1->toPlainText(), int(rt1->selectionStart()));
 }
 
 void MainWindow::openPictureBrowser() {
@@ -402,7 +426,7 @@ void MainWindow::openFormBook(const QString& title, const QString& text, int car
     if (!formBook_) {
         reader::FormBookLinks links;
         links.nextText = [this](int direction) { return showNextNR(direction); };
-        links.handBackCaret = [this](int at, int length) { selectText(rt1, at, length); };
+        links.handBackCaret = [this](int at, int length) { rt1->setSelection(at, length); };
         links.backPicture = [this](int mode) { return pickBackPicture(q(settings_.textWinBackPicFile), mode); };
         links.speedChanged = [this](int level) { settings_.wSleep = level; };
         links.lookToKeep = [this](const reader::ReaderLook& look) {

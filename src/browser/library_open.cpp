@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 namespace browser {
@@ -158,7 +157,7 @@ void MainWindow::rememberReadingPosition() {
     p.nodePath.clear();
     for (QTreeWidgetItem* node = selectedNode(); node; node = node->parent())
         p.nodePath.push_back(s(platform::keyOf(node)));
-    p.bookPos = rt1->textCursor().selectionStart();
+    p.bookPos = int(rt1->selectionStart());
 }
 
 void MainWindow::restoreReadingPosition() {
@@ -176,11 +175,7 @@ void MainWindow::restoreReadingPosition() {
     }
     QTreeWidgetItem* node = selectedNode();
     if (node && platform::tagOf(node) == "nr" && clsFilePath::isTxtLiked(cbook.gsByid(platform::idOf(node)))) {
-        QTextCursor caret = rt1->textCursor();
-        const int end = rt1->document()->characterCount() - 1;
-        caret.setPosition(std::clamp(p.bookPos, 0, std::max(end, 0)));
-        caret.setPosition(std::clamp(p.bookPos + 10, 0, std::max(end, 0)), QTextCursor::KeepAnchor);
-        rt1->setTextCursor(caret);
+        rt1->setSelection(p.bookPos, 10);
         rt1->setFocus();
     }
 }

@@ -30,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -200,10 +199,8 @@ void MainWindow::buildControls() {
     Picture3 = new QWidget(this);
     Picture3->setObjectName("Picture3");
     Picture3->setAutoFillBackground(true);
-    rt1 = new QPlainTextEdit(Picture3);
+    rt1 = new platform::TextPane(Picture3);
     rt1->setObjectName("rt1");
-    rt1->setReadOnly(true);
-    rt1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     rt1->viewport()->installEventFilter(this);
     auto* paneLayout = new QHBoxLayout(Picture3);
     paneLayout->setContentsMargins(0, 0, 0, 0);

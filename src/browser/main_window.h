@@ -14,6 +14,7 @@
 #include "browser/selection_ring.h"
 #include "platform/icons.h"
 #include "platform/qt_controls.h"
+#include "platform/text_pane.h"
 #include "platform/viewer.h"
 #include "settings/ui/form_time_fix.h"
 #include "settings/ui/options_dialog.h"
@@ -34,7 +35,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTextEdit;
@@ -52,7 +52,6 @@ class PictureBrowser;
 
 namespace platform {
 class ChapterList;
-class PaneOffsets;
 }
 
 namespace browser {
@@ -206,7 +205,7 @@ public:
     QTreeWidget* tvw1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
     QTreeWidget* ListView2 = nullptr;
-    QPlainTextEdit* rt1 = nullptr;
+    platform::TextPane* rt1 = nullptr;
     PicturePane* Picture1 = nullptr;
     QWidget* Picture2 = nullptr;
     QWidget* Picture3 = nullptr;
@@ -355,7 +354,7 @@ private:
     // is being shown the text waits and is added to its status line; later it goes to the
     // status bar at once, and an empty text brings the document's status line back.
     void reportDisplayProblem(const QString& text);
-    void setTextDocument(const QString& text);
+    void setTextDocument(QString text);
     // The chapter list beside rt1, its keys, and the status line naming the current chapter.
     void buildChapterList(QBoxLayout* paneLayout);
     void openFormBook(const QString& title, const QString& text, int caret);

@@ -7,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 namespace browser {
@@ -26,8 +25,8 @@ QString classPrompt(const QString& title) { return "Please input password for Cl
 QTreeWidgetItem* MainWindow::selectedNode() const { return tvw1->currentItem(); }
 
 void MainWindow::treeSelectionHandler() {
-    if (rt1->isVisible()) ring_.recordPosition(ring_.currentId(), rt1->textCursor().selectionStart());
-    const int position = rt1->isVisible() ? rt1->textCursor().selectionStart() : 0;
+    if (rt1->isVisible()) ring_.recordPosition(ring_.currentId(), int(rt1->selectionStart()));
+    const int position = rt1->isVisible() ? int(rt1->selectionStart()) : 0;
     showStatus(QString(), 1);
     hideViewers();
     QTreeWidgetItem* node = selectedNode();
@@ -121,18 +120,14 @@ bool MainWindow::selectDocById(int32_t id) {
 }
 
 void MainWindow::rollBackSelection() {
-    if (rt1->isVisible()) ring_.recordPosition(ring_.currentId(), rt1->textCursor().selectionStart());
+    if (rt1->isVisible()) ring_.recordPosition(ring_.currentId(), int(rt1->selectionStart()));
     const auto slot = ring_.rollBack();
     if (!slot || !selectDocById(slot->id)) return;
     // The record walked back to is shown again, without making a new ring entry.
     hideViewers();
     showNode(selectedNode());
     if (!rt1->isVisible()) return;
-    QTextCursor caret = rt1->textCursor();
-    const int end = std::max(rt1->document()->characterCount() - 1, 0);
-    caret.setPosition(std::clamp(slot->position, 0, end));
-    caret.setPosition(std::clamp(slot->position + 6, 0, end), QTextCursor::KeepAnchor);
-    rt1->setTextCursor(caret);
+    rt1->setSelection(slot->position, 6);
 }
 
 // Noted before the node is shown: showing lets pending events run, the double click among them.

@@ -1,6 +1,6 @@
 #include "platform/chapter_list.h"
 
-#include "platform/pane_offsets.h"
+#include "platform/text_pane.h"
 
 #include <QAction>
 #include <QThread>
@@ -15,7 +15,7 @@ struct ChapterList::Search {
     QThread* thread = nullptr;
 };
 
-ChapterList::ChapterList(PaneOffsets* pane, Follow followed, QWidget* parent)
+ChapterList::ChapterList(TextPane* pane, Follow followed, QWidget* parent)
     : QListWidget(parent), pane_(pane), followed_(followed) {
     setObjectName("chapterList");
     setAccessibleName("Chapters");
@@ -29,9 +29,9 @@ ChapterList::ChapterList(PaneOffsets* pane, Follow followed, QWidget* parent)
     connect(this, &QListWidget::itemActivated, this, choose);
     connect(this, &QListWidget::itemClicked, this, choose);
     if (followed_ == Follow::Caret)
-        connect(pane_, &PaneOffsets::caretOffsetChanged, this, &ChapterList::follow);
+        connect(pane_, &TextPane::caretOffsetChanged, this, &ChapterList::follow);
     else
-        connect(pane_, &PaneOffsets::topOffsetChanged, this, &ChapterList::follow);
+        connect(pane_, &TextPane::topOffsetChanged, this, &ChapterList::follow);
 }
 
 // A search still running is waited for: it ends within a fraction of a second.
@@ -46,8 +46,7 @@ void ChapterList::setText(const QString& text) {
     auto search = std::make_shared<Search>();
     search->text = text;
     search->thread = QThread::create([search] {
-        QString& t = search->text;
-        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        const QString& t = search->text;
         const std::u16string_view view(reinterpret_cast<const char16_t*>(t.utf16()), size_t(t.size()));
         search->chapters = util::findChapters(view);
         for (const util::Chapter& c : search->chapters)

@@ -18,18 +18,18 @@
 
 namespace platform {
 
-class PaneOffsets;
+class TextPane;
 
 class ChapterList : public QListWidget {
     Q_OBJECT
 public:
     // Which position of the pane makes a chapter the current one.
     enum class Follow { Caret, Top };
-    ChapterList(PaneOffsets* pane, Follow follow, QWidget* parent = nullptr);
+    ChapterList(TextPane* pane, Follow follow, QWidget* parent = nullptr);
     ~ChapterList() override;
 
-    // Empties the list and finds the chapters of the text now in the pane; chaptersFound
-    // follows. Line ends count as one character, as in the pane.
+    // Empties the list and finds the chapters of the text now in the pane (its toPlainText());
+    // chaptersFound follows.
     void setText(const QString& text);
     bool finding() const { return finding_ != nullptr; }
     int chapterCount() const { return int(chapters_.size()); }
@@ -57,7 +57,7 @@ private:
     void takeFound(const std::shared_ptr<Search>& search);
     void follow(qsizetype offset);
 
-    PaneOffsets* pane_;
+    TextPane* pane_;
     Follow followed_;
     std::vector<util::Chapter> chapters_;
     int current_ = -1;

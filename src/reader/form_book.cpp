@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextEdit>
-#include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -65,11 +63,8 @@ void FormBook::buildControls() {
     Picture1 = new QWidget(this);
     Picture1->setObjectName("Picture1");
     Picture1->setAutoFillBackground(true);
-    rt1 = new QTextEdit(Picture1);
+    rt1 = new platform::TextPane(Picture1);
     rt1->setObjectName("rt1");
-    rt1->setAcceptRichText(false);
-    rt1->setReadOnly(true);
-    rt1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     rt1->setFrameShape(QFrame::NoFrame);
     // Scrolling is the reader's own (auto-scroll, the wheel, VScroll1): no scroll bar in view.
     rt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -151,7 +146,7 @@ void FormBook::setSelstart(int position) {
     handOverPending_ = true;
 }
 
-int FormBook::selstart() const { return handOverPending_ ? selstart_ : rt1->textCursor().selectionStart(); }
+int FormBook::selstart() const { return handOverPending_ ? selstart_ : int(rt1->selectionStart()); }
 
 void FormBook::setShared(const ReaderShared& shared) { shared_ = shared; }
 
@@ -181,25 +176,11 @@ void FormBook::activate() {
 
 void FormBook::setText(const QString& text, int caret, int selLength) {
     rt1->setPlainText(text);
-    chapterList->setText(text);
-    keepRoomBelowText();
-    const int end = std::max(rt1->document()->characterCount() - 1, 0);
-    QTextCursor cursor = rt1->textCursor();
-    const int at = std::clamp(caret, 0, end);
-    cursor.setPosition(at);
-    cursor.setPosition(std::min(at + selLength, end), QTextCursor::KeepAnchor);
-    rt1->setTextCursor(cursor);
+    rt1->setSelection(caret, selLength);
+    chapterList->setText(rt1->toPlainText());
 }
 
-void FormBook::keepRoomBelowText() {
-    QTextFrame* root = rt1->document()->rootFrame();
-    QTextFrameFormat format = root->frameFormat();
-    if (format.bottomMargin() == rt1->viewport()->height()) return;
-    format.setBottomMargin(rt1->viewport()->height());
-    root->setFrameFormat(format);
-}
-
-int FormBook::GetLineCount() const { return rt1->document()->lineCount(); }
+int FormBook::GetLineCount() const { return rt1->lineCount(); }
 
 void FormBook::ScrollUp() {
     QScrollBar* bar = rt1->verticalScrollBar();
@@ -282,7 +263,6 @@ void FormBook::layoutControls() {
     Label1->setGeometry(kGap, top, std::max(Command1->x() - kGap, 0), cmdOK->height());
     placeChapterList();
     Picture1->setGeometry(0, 0, width(), std::max(top, 0));
-    keepRoomBelowText();
     renderBackPic();
 }
 
@@ -305,7 +285,10 @@ bool FormBook::eventFilter(QObject* watched, QEvent* event) {
         else requestStop();
         return true;
     }
-    if (watched == rt1->viewport() && type == QEvent::MouseButtonPress) {
+    if (watched == rt1->viewport() && type == QEvent::Resize) {
+        // Room below the text, so that its last lines can be scrolled up to the top.
+        rt1->setBottomRoom(rt1->viewport()->height());
+    } else if (watched == rt1->viewport() && type == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
             changeSpeed(rt1->viewport()->mapTo(rt1, mouse->position().toPoint()).x());

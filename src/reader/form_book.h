@@ -21,6 +21,7 @@
 #pragma once
 
 #include "aids/ui/tool_tips.h"
+#include "platform/text_pane.h"
 #include "reader/reader_settings.h"
 
 #include <QDateTime>
@@ -31,7 +32,6 @@
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QTextEdit;
 class QTimer;
 
 namespace aids {
@@ -133,7 +133,7 @@ public:
     void toggleChapterList();
 
     // ---- Controls (design names) ----
-    QTextEdit* rt1 = nullptr;
+    platform::TextPane* rt1 = nullptr;
     QWidget* Picture1 = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* cmdOK = nullptr;
@@ -169,8 +169,6 @@ private:
     void activate();
     // rt1 takes the text with the caret at `caret` and `selLength` characters selected.
     void setText(const QString& text, int caret, int selLength);
-    // Room below the text, so that its last lines can be scrolled up to the top.
-    void keepRoomBelowText();
     void layoutControls();
     void onVScroll(int value);
     // How near the end (pixels) the scroll moves on to the next document.

@@ -7,7 +7,6 @@
 #include "pictures/modGDIPlusResize.h"
 
 #include <QFileInfo>
-#include <QTextEdit>
 
 namespace reader {
 

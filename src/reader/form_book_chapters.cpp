@@ -4,11 +4,10 @@
 
 #include "platform/chapter_list.h"
 #include "platform/named_button.h"
-#include "platform/pane_offsets.h"
+#include "platform/text_pane.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTextEdit>
 
 namespace reader {
 
@@ -17,7 +16,7 @@ constexpr int kChapterListWidth = 320;
 }
 
 void FormBook::buildChapterList() {
-    chapterList = new platform::ChapterList(new platform::PaneOffsets(rt1), platform::ChapterList::Follow::Top, this);
+    chapterList = new platform::ChapterList(rt1, platform::ChapterList::Follow::Top, this);
     chapterList->hide();
     cmdChapters = platform::makeButton(this, "cmdChapters", tr("Chapters"), "Chapters of the text (F9)");
     cmdChapters->setEnabled(false);

@@ -6,10 +6,8 @@
 
 #include "platform/pump.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <algorithm>
 #include <cmath>
 
@@ -42,10 +40,9 @@ bool FormBook::nearTextEnd() {
     const QScrollBar* bar = rt1->verticalScrollBar();
     const int reach = bar->value() + lookAhead();
     if (reach <= bar->maximum()) return false;
-    // A long text is laid out bit by bit while it is shown, and the scroll range follows the
-    // laid-out part a moment later: the end is near only by the height of the whole text.
-    const qreal height = rt1->document()->documentLayout()->documentSize().height();
-    return reach > int(std::ceil(height)) - rt1->viewport()->height();
+    // The scroll range follows the text's estimated height: the end is near only by the height
+    // of the text itself, laid out by then, as it is on screen.
+    return reach > rt1->contentHeight() - rt1->viewport()->height();
 }
 
 void FormBook::autoScroll() {

@@ -1,6 +1,7 @@
 // The chapters of a text in the main window and the full-screen reader: the list, the current
 // chapter as the caret or the view moves, the keys, and the status line and title that name it.
 #include "platform/chapter_list.h"
+#include "platform/text_pane.h"
 #include "reader/form_book.h"
 #include "support/encoded_text.h"
 #include "support/wait.h"
@@ -9,11 +10,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextEdit>
 
 namespace browser_test {
 namespace {
@@ -47,14 +44,6 @@ protected:
         return int(text.lastIndexOf('\n', text.indexOf(heading)) + 1);
     }
 
-    static void placeCaret(QPlainTextEdit* box, int offset) {
-        QTextCursor c = box->textCursor();
-        c.setPosition(offset);
-        box->setTextCursor(c);
-    }
-
-    static int topOf(QPlainTextEdit* box) { return box->cursorForPosition(QPoint(0, 0)).block().position(); }
-
     static void trigger(QWidget* scope, const char* name) {
         auto* action = scope->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
@@ -82,25 +71,25 @@ TEST_F(ChaptersTest, TheMainWindowListsMarksAndStepsThroughChapters) {
     // The caret before the first heading: no chapter; inside the second: marked and named.
     EXPECT_EQ(list->currentChapter(), -1);
     const QString documentStatus = w.statusText(1);
-    placeCaret(w.rt1, headingOffset("第二章") + 30);
+    w.rt1->setCaretOffset(headingOffset("第二章") + 30);
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(w.statusText(1), documentStatus + "  第二章 歸來");
 
     // The keys step from chapter to chapter and put each heading at the top.
     trigger(w.Picture3, "nextChapter");
-    EXPECT_EQ(w.rt1->textCursor().position(), headingOffset("第三章"));
-    EXPECT_EQ(topOf(w.rt1), headingOffset("第三章"));
+    EXPECT_EQ(w.rt1->caretOffset(), headingOffset("第三章"));
+    EXPECT_EQ(w.rt1->topOffset(), headingOffset("第三章"));
     EXPECT_EQ(w.statusText(1), documentStatus + "  第三章 尾聲");
     trigger(w.Picture3, "nextChapter");  // past the last: stays
     EXPECT_EQ(list->currentChapter(), 2);
     trigger(w.Picture3, "previousChapter");
-    EXPECT_EQ(topOf(w.rt1), headingOffset("第二章"));
+    EXPECT_EQ(w.rt1->topOffset(), headingOffset("第二章"));
     EXPECT_EQ(w.Picture3->findChild<QAction*>("nextChapter")->shortcut(), QKeySequence("Ctrl+PgDown"));
 
     // Choosing from the list puts the heading at the top; the caret follows.
     list->itemClicked(list->item(0));
-    EXPECT_EQ(topOf(w.rt1), headingOffset("第一章"));
-    EXPECT_EQ(w.rt1->textCursor().position(), headingOffset("第一章"));
+    EXPECT_EQ(w.rt1->topOffset(), headingOffset("第一章"));
+    EXPECT_EQ(w.rt1->caretOffset(), headingOffset("第一章"));
     EXPECT_EQ(list->currentRow(), 0);
 
     // F9 takes the focus to the list; a text without headings has none.
@@ -130,8 +119,7 @@ TEST_F(ChaptersTest, TheReaderOpensTheListAndNamesTheChapterAtTheTop) {
     list->itemClicked(list->item(1));
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(book->Label1->text(), title + "  第二章 歸來");
-    const QTextCursor top = book->rt1->cursorForPosition(QPoint(0, book->rt1->fontMetrics().height() / 2));
-    EXPECT_EQ(top.block().position(), headingOffset("第二章"));
+    EXPECT_EQ(book->rt1->topOffset(), headingOffset("第二章"));
 
     trigger(book, "nextChapter");
     EXPECT_EQ(book->Label1->text(), title + "  第三章 尾聲");
@@ -141,7 +129,7 @@ TEST_F(ChaptersTest, TheReaderOpensTheListAndNamesTheChapterAtTheTop) {
     EXPECT_FALSE(list->isVisible());
 
     // Scrolling back to the start leaves the chapters behind: the plain title again.
-    book->rt1->verticalScrollBar()->setValue(0);
+    book->rt1->showOffsetAtTop(0);
     EXPECT_EQ(book->Label1->text(), title);
 }
 

@@ -2,7 +2,9 @@
 #include "aids/dictionary_fixture.h"
 #include "aids/ui/explain_at_caret.h"
 #include "platform/dialogs.h"
+#include "platform/text_pane.h"
 #include "reader/form_book.h"
+#include "support/novel_text.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "window_fixture.h"
@@ -10,9 +12,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -25,11 +25,8 @@ using aids::ExplainModule;
 using testing_support::waitUntil;
 using aids::ToolTips;
 
-void placeCaret(QPlainTextEdit& box, int position, int selectTo = -1) {
-    QTextCursor cursor = box.textCursor();
-    cursor.setPosition(position);
-    if (selectTo >= 0) cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
-    box.setTextCursor(cursor);
+void placeCaret(platform::TextPane& box, int position, int selectTo = -1) {
+    box.setSelection(position, std::max(selectTo - position, 0));
 }
 
 class ExplainBoxTest : public ::testing::Test {
@@ -52,7 +49,7 @@ protected:
     testing_support::TempDir home, folder;
     ExplainModule module;
     QWidget owner;
-    QPlainTextEdit* box = new QPlainTextEdit(&owner);
+    platform::TextPane* box = new platform::TextPane(&owner);
     ToolTips tips;
 };
 
@@ -120,7 +117,7 @@ TEST_F(ExplainBoxTest, NothingHappensForLongSelectionsOrAClosedDictionary) {
 
 TEST_F(ExplainBoxTest, EachWindowRemovesOnlyItsOwnTips) {
     QWidget reader;
-    auto* readerBox = new QTextEdit(&reader);
+    auto* readerBox = new platform::TextPane(&reader);
     readerBox->setPlainText("cats");
     reader.show();
     ToolTips readerTips;
@@ -146,7 +143,8 @@ TEST(ExplainMarkup, DictionaryTextIsNeverReadAsMarkup) {
     ExplainModule module;
     ASSERT_TRUE(module.openDictionary(folder.path()));
     QWidget owner;
-    auto* box = new QPlainTextEdit("tag", &owner);
+    auto* box = new platform::TextPane(&owner);
+    box->setPlainText("tag");
     owner.show();
     ToolTips tips;
     tips.createToolTip(&owner, true);
@@ -190,11 +188,8 @@ protected:
         }
         QCoreApplication::sendPostedEvents();
     }
-    template <class Box>
-    static QPoint pointOfCharacter(Box* box, int position) {
-        QTextCursor cursor(box->document());
-        cursor.setPosition(position);
-        return box->cursorRect(cursor).center() + QPoint(4, 0);
+    static QPoint pointOfCharacter(platform::TextPane* box, int position) {
+        return box->characterRect(position).center();
     }
     static void copyDictionaryTo(const std::string& folder) {
         std::filesystem::create_directories(folder);
@@ -218,13 +213,22 @@ TEST_F(ExplainWindowTest, BalloonFromTheDictionaryInTheProgramDataFolder) {
     EXPECT_EQ(w.explainTips.tipWindow(), nullptr);
 }
 
+TEST_F(ExplainWindowTest, TheWordAtACaretDeepInALongTextIsExplained) {
+    copyDictionaryTo(home.file("data"));
+    browser::MainWindow& w = openWith(2, "");
+    const QString text = testing_support::novelText(3'000'000) + "书 cats";
+    w.rt1->setPlainText(text);
+    releaseAt(w, int(text.size() - 3));  // inside "cats"
+    EXPECT_EQ(w.explainTips.toolText(w.rt1->viewport()), "猫");
+}
+
 TEST_F(ExplainWindowTest, AClickInsideASelectionExplainsTheWordClickedNotTheSelection) {
     copyDictionaryTo(home.file("data"));
     browser::MainWindow& w = openWith(2, "");
     w.rt1->setPlainText("中国 书");
     placeCaret(*w.rt1, 0, 4);  // everything selected
     clickAt(w.rt1, pointOfCharacter(w.rt1, 3));
-    EXPECT_FALSE(w.rt1->textCursor().hasSelection());
+    EXPECT_FALSE(w.rt1->hasSelection());
     EXPECT_EQ(w.explainTips.toolText(w.rt1->viewport()), "shū:乙:4:書:book; letter; to write");
 
     placeCaret(*w.rt1, 0, 2);  // "中国" selected, the click outside it

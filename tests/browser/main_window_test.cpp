@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QWheelEvent>
-#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 using namespace browser_test;
@@ -155,7 +154,7 @@ TEST_F(WindowTest, TextAndPicturesAreShownInTheWindow) {
     click("Story");
     EXPECT_TRUE(w.rt1->isVisible());
     EXPECT_EQ(w.rt1->toPlainText(), "你好世界 hello");
-    EXPECT_EQ(w.rt1->textCursor().selectionEnd(), 2);
+    EXPECT_EQ(w.rt1->selectionEnd(), 2);
     EXPECT_EQ(w.Text1->text(), "Story");
     EXPECT_GT(w.cbook.sizeByid(ids["Story"]), 0);
 

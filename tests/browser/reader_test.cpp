@@ -6,9 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace browser_test {
@@ -20,9 +18,7 @@ TEST_F(ReaderWindowTest, FullScreenOnATextDocumentOpensTheReaderWithTheTextPane)
     auto& w = open(QString::fromStdString(library));
     click("Alpha");
     click("Story");
-    QTextCursor caret = w.rt1->textCursor();
-    caret.setPosition(3);
-    w.rt1->setTextCursor(caret);
+    w.rt1->setCaretOffset(3);
     w.Command4->click();
     reader::FormBook* book = w.formBook();
     ASSERT_NE(book, nullptr);
@@ -42,13 +38,11 @@ TEST_F(ReaderWindowTest, FullScreenOnATextDocumentOpensTheReaderWithTheTextPane)
     w.pmenu->findChild<QAction*>("menu_全屏幕浏览")->trigger();
     EXPECT_TRUE(book->isVisible());
     EXPECT_EQ(book->rt1->toPlainText(), "你好世界 hello");
-    QTextCursor at = book->rt1->textCursor();
-    at.setPosition(2);
-    book->rt1->setTextCursor(at);
+    book->rt1->setCaretOffset(2);
     book->cmdOK->click();
     EXPECT_FALSE(book->isVisible());
-    EXPECT_EQ(w.rt1->textCursor().selectionStart(), 2);
-    EXPECT_EQ(w.rt1->textCursor().selectedText(), "世界 hello");
+    EXPECT_EQ(w.rt1->selectionStart(), 2);
+    EXPECT_EQ(w.rt1->selectedText(), "世界 hello");
 }
 
 TEST_F(ReaderWindowTest, FullScreenDoesNothingOnAPictureOrAClass) {

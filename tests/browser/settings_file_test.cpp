@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <sys/stat.h>
@@ -178,9 +177,7 @@ TEST_F(SettingsFileTest, AWindowClosedOnADocumentReopensThereAtThatSize) {
     browser::MainWindow& w = openOnFile(QString::fromStdString(library));
     click("Alpha");
     click("Story");
-    QTextCursor caret = w.rt1->textCursor();
-    caret.setPosition(3);
-    w.rt1->setTextCursor(caret);
+    w.rt1->setCaretOffset(3);
     w.tvw1->resize(170, w.tvw1->height());
     w.setGeometry(50, 70, 620, 430);
     window.reset();
@@ -190,7 +187,7 @@ TEST_F(SettingsFileTest, AWindowClosedOnADocumentReopensThereAtThatSize) {
     EXPECT_EQ(again.tvw1->width(), 170);
     ASSERT_NE(again.selectedNode(), nullptr);
     EXPECT_EQ(again.selectedNode()->text(0), "Story");
-    EXPECT_EQ(again.rt1->textCursor().selectionStart(), 3);
+    EXPECT_EQ(again.rt1->selectionStart(), 3);
     EXPECT_EQ(iniValue(iniFile, "books", "Left"), std::to_string(again.frameGeometry().x() * 15)) << "the outer place";
     EXPECT_EQ(iniValue(iniFile, "books", "bookIndexNum"), "3");
 }

@@ -4,9 +4,9 @@
 #include "platform/colour.h"
 #include "platform/dialogs.h"
 #include "reader/form_book.h"
+#include "support/novel_text.h"
 #include "support/temp_dir.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -14,8 +14,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextDocumentFragment>
-#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -133,8 +131,8 @@ TEST_F(FormBookTest, ShowsTheTextHandedOverWithFiveCharactersSelectedAtTheCaret)
     open("0123456789 and more", 3);
     EXPECT_EQ(book->rt1->toPlainText(), "0123456789 and more");
     EXPECT_EQ(book->Label1->text(), "Root/Alpha");
-    EXPECT_EQ(book->rt1->textCursor().selectionStart(), 3);
-    EXPECT_EQ(book->rt1->textCursor().selectedText(), "34567");
+    EXPECT_EQ(book->rt1->selectionStart(), 3);
+    EXPECT_EQ(book->rt1->selectedText(), "34567");
     EXPECT_EQ(book->selstart(), 3);
     // Coming back to the reader keeps the place reached meanwhile; a new hand-over replaces it.
     book->showNextDoc(1);
@@ -362,51 +360,57 @@ TEST_F(FormBookTest, QuittingTheProgramEndsARunningScroll) {
 }
 
 TEST_F(FormBookTest, AutoScrollRestsAtTheEndOfATextThenMovesOnToTheNextDocument) {
-    reader::ReaderShared shared;
-    shared.wSleep = 0;
-    make({}, shared);
-    nextTexts = {longText(400)};
-    open(longText(100));
-    // The room kept below the text lets its end come up to the top; the next document comes in
-    // once position + look-ahead exceeds the maximum, not before.
-    book->rt1->document()->documentLayout()->documentSize();
-    const int lookAhead = int(std::lround(book->rt1->fontMetrics().lineSpacing() * 2.2));
-    scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
-    const int lastPosition = scrollBar()->maximum() - lookAhead + 1;
-    const qint64 start = clockMs;
-    std::vector<int> positions;
-    onFrame = [&](int) {
-        if (directions.empty()) positions.push_back(scrollValue());
-        if (!nextTextAtMs.empty() && clockMs > nextTextAtMs[0] + 1000) book->requestStop();
-    };
-    book->autoScroll();
-    ASSERT_EQ(directions, std::vector<int>{1});
-    EXPECT_EQ(positions.back(), lastPosition);
-    EXPECT_GE(nextTextAtMs[0] - start, reader::kNextDocPauseMs);
-    EXPECT_LE(nextTextAtMs[0] - start, reader::kNextDocPauseMs + 3 * frameMs);
-    EXPECT_EQ(book->rt1->toPlainText(), nextTexts[0]);
-    EXPECT_EQ(book->rt1->textCursor().position(), 0);
-    EXPECT_EQ(scrollValue(), 60) << "the next text scrolls from its top";
+    // A short text, and one of a few megabytes started near its end.
+    for (const QString& text : {longText(100), testing_support::novelText(3'000'000)}) {
+        reader::ReaderShared shared;
+        shared.wSleep = 0;
+        make({}, shared);
+        directions.clear();
+        nextTextAtMs.clear();
+        nextTexts = {longText(400)};
+        open(text);
+        // The room kept below the text lets its end come up to the top; the next document comes
+        // in once position + look-ahead exceeds the maximum, not before.
+        const int lookAhead = int(std::lround(book->rt1->fontMetrics().lineSpacing() * 2.2));
+        scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
+        // Once the end is laid out, the range holds its exact height.
+        scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
+        const int lastPosition = scrollBar()->maximum() - lookAhead + 1;
+        const qint64 start = clockMs;
+        std::vector<int> positions;
+        onFrame = [&](int) {
+            if (directions.empty()) positions.push_back(scrollValue());
+            if (!nextTextAtMs.empty() && clockMs > nextTextAtMs[0] + 1000) book->requestStop();
+        };
+        book->autoScroll();
+        ASSERT_EQ(directions, std::vector<int>{1});
+        EXPECT_EQ(positions.back(), lastPosition);
+        EXPECT_GE(nextTextAtMs[0] - start, reader::kNextDocPauseMs);
+        EXPECT_LE(nextTextAtMs[0] - start, reader::kNextDocPauseMs + 3 * frameMs);
+        EXPECT_EQ(book->rt1->toPlainText(), nextTexts[0]);
+        EXPECT_EQ(book->rt1->caretOffset(), 0);
+        EXPECT_EQ(scrollValue(), 60) << "the next text scrolls from its top";
+    }
 }
 
-// A long text is laid out bit by bit after it is shown: where its laid-out part ends, the scroll
-// goes on without a rest.
-TEST_F(FormBookTest, ALongTextStillBeingLaidOutIsNoEndOfTheText) {
+// A long text is laid out only where it is shown: the scroll range is the whole text's from the
+// start, and the part not laid out yet is no end of the text.
+TEST_F(FormBookTest, ALongTextNotLaidOutYetIsNoEndOfTheText) {
     reader::ReaderShared shared;
     shared.wSleep = 0;
     make({}, shared);
     nextTexts = {"next"};
     open(longText(40'000));
-    const int shownMaximum = scrollBar()->maximum();
-    scrollBar()->setValue(shownMaximum);
+    EXPECT_GT(scrollBar()->maximum(), 40'000 * 10) << "the whole text's height at once";
+    const int middle = scrollBar()->maximum() / 2;
+    scrollBar()->setValue(middle);
     onFrame = [this](int frame) {
         QCoreApplication::processEvents();  // as while a frame is awaited
         if (frame == 20) book->requestStop();
     };
     book->autoScroll();
     EXPECT_TRUE(directions.empty());
-    EXPECT_GT(scrollBar()->maximum(), 40'000 * 10) << "laid out to the end";
-    EXPECT_GT(scrollValue(), shownMaximum + 5) << "no rest where the laid-out part ended";
+    EXPECT_GT(scrollValue(), middle + 5) << "no rest in the middle of the text";
 }
 
 TEST_F(FormBookTest, AutoScrollOnAnEmptyTextStopsDuringTheRestWithoutMovingOn) {
@@ -451,7 +455,7 @@ TEST_F(FormBookTest, NextAndPreviousButtonsReplaceTheTextWithTheCaretAtTheStart)
     book->Command5->click();
     EXPECT_EQ(directions, (std::vector<int>{1, 0}));
     EXPECT_EQ(book->rt1->toPlainText(), "from the main window");
-    EXPECT_EQ(book->rt1->textCursor().position(), 0);
+    EXPECT_EQ(book->rt1->caretOffset(), 0);
 }
 
 TEST_F(FormBookTest, QuitHandsTheCaretBackWithEightSelectedAndClickingTheSurfaceWithNone) {
@@ -562,17 +566,13 @@ TEST_F(FormBookTest, LargeFontsKeepTheWholeTextReadableAndTheButtonsInReach) {
     }
     EXPECT_LE(book->Picture1->geometry().bottom(), book->cmdOK->y()) << "the text ends above the buttons";
 
-    QTextEdit* rt1 = book->rt1;
-    EXPECT_EQ(rt1->horizontalScrollBar()->maximum(), 0) << "every line wraps within the view";
-    rt1->document()->documentLayout()->documentSize();
+    platform::TextPane* rt1 = book->rt1;
     // Where the scroll moves on to the next document, the last line is still in view.
     const int lookAhead = int(std::lround(rt1->fontMetrics().lineSpacing() * 2.2));
     scrollBar()->setValue(scrollBar()->maximum() - lookAhead);
-    QTextCursor end(rt1->document());
-    end.movePosition(QTextCursor::End);
-    EXPECT_TRUE(rt1->viewport()->rect().contains(rt1->cursorRect(end)));
+    EXPECT_TRUE(rt1->viewport()->rect().contains(rt1->characterRect(text.size() - 1)));
     rt1->selectAll();
-    EXPECT_EQ(rt1->textCursor().selection().toPlainText(), text);
+    EXPECT_EQ(rt1->selectedText(), text);
 }
 
 class BackgroundTest : public FormBookTest {

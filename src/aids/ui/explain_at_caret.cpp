@@ -2,14 +2,10 @@
 
 #include "aids/explain_text.h"
 
-#include <QAbstractScrollArea>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
+#include "platform/text_pane.h"
 
 #include <QPointer>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -18,16 +14,17 @@ namespace {
 
 // The selection, or the word at the caret; nothing for a selection of more than twice the key
 // limit in UTF-16 units, which is too long in any code page and so is not copied at all.
-std::optional<std::string> keyAt(const QTextCursor& cursor) {
-    if (cursor.hasSelection()) {
-        if (cursor.selectionEnd() - cursor.selectionStart() > int(2 * kMaxKeyBytes)) return std::nullopt;
-        QString selected = cursor.selectedText();
-        selected.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+std::optional<std::string> keyAt(const platform::TextPane& box) {
+    if (box.hasSelection()) {
+        if (box.selectionEnd() - box.selectionStart() > qsizetype(2 * kMaxKeyBytes)) return std::nullopt;
+        QString selected = box.selectedText();
+        selected.replace(QChar::LineSeparator, '\n');
         return selected.toStdString();
     }
-    // Words never cross a line end, so the caret's paragraph is all that is needed.
-    const QString block = cursor.block().text();
-    const size_t caret = QStringView(block).left(cursor.positionInBlock()).toUcs4().size();
+    // Words never cross a line end, so the caret's block of the text is all that is needed.
+    qsizetype blockStart = 0;
+    const QString block = box.blockText(box.caretOffset(), &blockStart);
+    const size_t caret = QStringView(block).left(box.caretOffset() - blockStart).toUcs4().size();
     return wordAtCaret(block.toStdString(), caret);
 }
 
@@ -36,10 +33,11 @@ QString plainToolTip(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
-void explainCursor(ExplainModule& module, ToolTips& tips, QAbstractScrollArea* box, const QTextCursor& cursor,
-                   int mode) {
+}  // namespace
+
+void explainAtCaret(ExplainModule& module, ToolTips& tips, platform::TextPane* box, int mode) {
     if (!box || !module.dictionaryOpen()) return;
-    const std::optional<std::string> key = keyAt(cursor);
+    const std::optional<std::string> key = keyAt(*box);
     const QString shown = QString::fromStdString(shownText(key ? module.explain(*key, mode) : std::string(), mode));
     if (mode == kExplainPlain)
         box->setToolTip(plainToolTip(shown));
@@ -49,35 +47,16 @@ void explainCursor(ExplainModule& module, ToolTips& tips, QAbstractScrollArea* b
         tips.addToolTip(box->viewport(), shown, kExplainTipLook);
 }
 
-template <class Box>
-void explainLater(ExplainModule& module, ToolTips& tips, Box* box, int mode) {
+void explainAfterRelease(ExplainModule& module, ToolTips& tips, platform::TextPane* box, int mode) {
     if (!box) return;
     const QPointer<ToolTips> liveTips(&tips);
-    const QPointer<Box> liveBox(box);
+    const QPointer<platform::TextPane> liveBox(box);
     QMetaObject::invokeMethod(
         box,
         [&module, liveTips, liveBox, mode] {
             if (liveTips && liveBox) explainAtCaret(module, *liveTips, liveBox.data(), mode);
         },
         Qt::QueuedConnection);
-}
-
-}  // namespace
-
-void explainAtCaret(ExplainModule& module, ToolTips& tips, QPlainTextEdit* box, int mode) {
-    if (box) explainCursor(module, tips, box, box->textCursor(), mode);
-}
-
-void explainAtCaret(ExplainModule& module, ToolTips& tips, QTextEdit* box, int mode) {
-    if (box) explainCursor(module, tips, box, box->textCursor(), mode);
-}
-
-void explainAfterRelease(ExplainModule& module, ToolTips& tips, QPlainTextEdit* box, int mode) {
-    explainLater(module, tips, box, mode);
-}
-
-void explainAfterRelease(ExplainModule& module, ToolTips& tips, QTextEdit* box, int mode) {
-    explainLater(module, tips, box, mode);
 }
 
 }  // namespace aids

@@ -10,22 +10,20 @@
 #include "aids/explain_module.h"
 #include "aids/ui/tool_tips.h"
 
-class QPlainTextEdit;
-class QTextEdit;
+namespace platform {
+class TextPane;
+}
 
 namespace aids {
 
 // The look of explanation balloons: pale yellow (red 255, green 255, blue 238), black text.
 inline constexpr TipLook kExplainTipLook{0xEEFFFF, 0x000000, 600, 500, 7000, false};
 
-void explainAtCaret(ExplainModule& module, ToolTips& tips, QPlainTextEdit* box, int mode);
-void explainAtCaret(ExplainModule& module, ToolTips& tips, QTextEdit* box, int mode);
+void explainAtCaret(ExplainModule& module, ToolTips& tips, platform::TextPane* box, int mode);
 
 // The same, run once the event loop is back. An event filter on the box's viewport sees a
-// mouse-button release before the box does, and a click into a selection moves the caret
-// (clearing the selection) only when the box handles the release: explaining later takes the
-// word clicked, not the old selection. Nothing runs when the box or the tips are gone by then.
-void explainAfterRelease(ExplainModule& module, ToolTips& tips, QPlainTextEdit* box, int mode);
-void explainAfterRelease(ExplainModule& module, ToolTips& tips, QTextEdit* box, int mode);
+// mouse-button release before the box has handled the click: explaining later takes the word
+// clicked, not the old selection. Nothing runs when the box or the tips are gone by then.
+void explainAfterRelease(ExplainModule& module, ToolTips& tips, platform::TextPane* box, int mode);
 
 }  // namespace aids

@@ -1,0 +1,100 @@
+#include "platform/text_blocks.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Where a line too long for one block is cut: after the last space or punctuation mark in the
+// block's final stretch, so that the cut falls where a line would wrap anyway; else at the
+// longest length, moved back off a surrogate pair.
+qsizetype cutPoint(const QString& text, qsizetype from) {
+    constexpr qsizetype kSearch = 256;
+    const qsizetype limit = from + TextBlocks::kMaxBlockLength;
+    for (qsizetype i = limit - 1; i > limit - kSearch; --i) {
+        const QChar c = text[i];
+        if (c.isSpace() || c.isPunct()) return i + 1;
+    }
+    return text[limit].isLowSurrogate() ? limit - 1 : limit;
+}
+
+}  // namespace
+
+void TextBlocks::reset(QString text) {
+    text_ = std::move(text);
+    starts_.clear();
+    starts_.push_back(0);
+    const QStringView view(text_);
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype newline = view.indexOf(u'\n', pos);
+        const qsizetype lineEnd = newline < 0 ? view.size() : newline;
+        while (lineEnd - pos > kMaxBlockLength) {
+            pos = cutPoint(text_, pos);
+            starts_.push_back(quint32(pos));
+        }
+        if (newline < 0) break;
+        pos = newline + 1;
+        starts_.push_back(quint32(pos));
+    }
+    starts_.shrink_to_fit();
+    sums_.assign(starts_.size(), 0);
+    exact_.assign(starts_.size(), false);
+}
+
+qsizetype TextBlocks::end(int block) const {
+    if (block + 1 >= count()) return text_.size();
+    const qsizetype next = start(block + 1);
+    return text_[next - 1] == u'\n' ? next - 1 : next;
+}
+
+int TextBlocks::blockAt(qsizetype offset) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), quint32(std::max<qsizetype>(offset, 0)));
+    return std::max(int(after - starts_.begin()) - 1, 0);
+}
+
+void TextBlocks::setEstimates(const std::function<int(qsizetype length)>& estimate) {
+    const size_t n = starts_.size();
+    for (size_t i = 0; i < n; ++i) sums_[i] = estimate(end(int(i)) - start(int(i)));
+    // Linear build: each node passes its sum on to its parent.
+    for (size_t i = 0; i < n; ++i) {
+        const size_t parent = i | (i + 1);
+        if (parent < n) sums_[parent] += sums_[i];
+    }
+    exact_.assign(n, false);
+}
+
+void TextBlocks::add(int block, qint64 delta) {
+    for (size_t i = size_t(block); i < sums_.size(); i |= i + 1) sums_[i] += delta;
+}
+
+qint64 TextBlocks::top(int block) const {
+    qint64 sum = 0;
+    for (qint64 i = qint64(block) - 1; i >= 0; i = qint64(size_t(i) & size_t(i + 1)) - 1) sum += sums_[size_t(i)];
+    return sum;
+}
+
+int TextBlocks::height(int block) const { return int(top(block + 1) - top(block)); }
+
+void TextBlocks::setExactHeight(int block, int height) {
+    exact_[size_t(block)] = true;
+    const int old = this->height(block);
+    if (old != height) add(block, height - old);
+}
+
+int TextBlocks::blockAtY(qint64 y) const {
+    // Descends the tree: the number of whole blocks whose heights together stay within y.
+    size_t pos = 0;
+    size_t step = 1;
+    while (step * 2 <= sums_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+        if (pos + step <= sums_.size() && sums_[pos + step - 1] <= y) {
+            pos += step;
+            y -= sums_[pos - 1];
+        }
+    }
+    return std::clamp(int(pos), 0, count() - 1);
+}
+
+}  // namespace platform
