@@ -122,7 +122,8 @@ bool splitCsv(std::string_view record, std::vector<std::string>& fields) {
 }  // namespace
 
 SourceError::SourceError(const std::string& file, size_t line, const std::string& message)
-    : std::runtime_error(file + (line ? ":" + std::to_string(line) : std::string()) + ": " + message) {}
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+    : std::runtime_error(file + (line ? std::string(":").append(std::to_string(line)) : std::string()) + ": " + message) {}
 
 std::string utf8Of(char32_t c) {
     std::string out;
@@ -361,13 +362,18 @@ void readEcdict(const std::string& path, const std::function<void(EcdictRow&&)>&
     while (reader.next(record)) {
         report(progress, reader);
         const size_t firstLine = reader.lineNumber();
-        // A quoted field may hold line ends: the record goes on on the next line.
-        while (!splitCsv(record, fields)) {
+        // A quoted field may hold line ends: the record goes on on the next line. A field is
+        // open exactly when the record holds an odd number of quotes (an escaped quote is two),
+        // so the record is split once, when it is whole.
+        for (size_t quotes = size_t(std::ranges::count(record, '"')); quotes % 2 != 0;
+             quotes += size_t(std::ranges::count(line, '"'))) {
             if (record.size() > kMaxSourceLineBytes) reader.fail("a record of more than 1 MiB");
             if (!reader.next(line))
                 throw SourceError(path, firstLine, "a quoted field is not closed: the file is truncated");
-            record += '\n' + line;
+            record += '\n';
+            record += line;
         }
+        splitCsv(record, fields);
         if (record.empty()) continue;
         if (fields.size() != header.size())
             throw SourceError(path, firstLine,

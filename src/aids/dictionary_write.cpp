@@ -3,7 +3,10 @@
 
 #include "store/engine/database.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,12 +91,42 @@ DictionarySources findSources(const std::string& folder) {
     return found;
 }
 
-void writeDictionary(const DictionaryRows& rows, const std::string& path, const BuildProgress& progress) {
-    const fs::path target(path);
-    const fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".building-" + std::to_string(::getpid()));
+namespace {
+
+// The temporary file of a build and its journal go.
+void removeBuildFiles(const fs::path& temporary) {
     std::error_code ec;
     fs::remove(temporary, ec);
+    fs::remove(temporary.string() + "-journal", ec);
+}
+
+// What builds of the same file left when they were ended by force (their process is gone).
+void removeAbandonedBuilds(const fs::path& target) {
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+    const std::string prefix = std::string(".").append(target.filename().string()).append(".building-");
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path().empty() ? "." : target.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string pid = name.substr(prefix.size());
+        if (pid.ends_with("-journal")) pid.resize(pid.size() - 8);
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::kill(pid_t(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;  // still building
+        removeBuildFiles(it->path().parent_path() / (prefix + pid));
+    }
+}
+
+}  // namespace
+
+void writeDictionary(const DictionaryRows& rows, const std::string& path, const BuildProgress& progress) {
+    const fs::path target(path);
+    removeAbandonedBuilds(target);
+    const fs::path temporary = target.parent_path() / std::string(".")
+                                                          .append(target.filename().string())
+                                                          .append(".building-")
+                                                          .append(std::to_string(::getpid()));
+    removeBuildFiles(temporary);
     try {
         auto db = engine::createDatabase(temporary.string(), ";LANGID=0x0804;CP=936;COUNTRY=0", 64);
         createTables(*db);
@@ -134,7 +167,7 @@ void writeDictionary(const DictionaryRows& rows, const std::string& path, const 
         db->close();
         fs::rename(temporary, target);
     } catch (...) {
-        fs::remove(temporary, ec);
+        removeBuildFiles(temporary);
         throw;
     }
 }

@@ -137,7 +137,7 @@ std::string ExplainModule::characterLookup(const std::string& key, bool spellOnl
         std::string result = cleanedOrEmpty(*hz_, "spell");
         if (spellOnly) return result;
         for (const char* name : {"part", "strokes", "oldname", "Content"})
-            if (std::optional<std::string> value = fieldText(*hz_, name)) result += ":" + cleanField(*value);
+            if (std::optional<std::string> value = fieldText(*hz_, name)) result.append(":").append(cleanField(*value));
         return result;
     });
 }
@@ -155,7 +155,8 @@ std::string ExplainModule::wordLookup(const std::string& key) {
 std::string ExplainModule::idiomLookup(const std::string& key) {
     return quietly([&] {
         if (!seek(idioms_.get(), util::trimSpaces(key))) return std::string();
-        return "(" + cleanedOrEmpty(*idioms_, "拼音") + ")" + cleanedOrEmpty(*idioms_, "解释");
+        // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+        return std::string("(").append(cleanedOrEmpty(*idioms_, "拼音")).append(")").append(cleanedOrEmpty(*idioms_, "解释"));
     });
 }
 

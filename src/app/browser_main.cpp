@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 #include "platform/shell.h"
+#include "platform/web_sandbox.h"
 #include "util/app_path.h"
 #include "util/hooks.h"
 #include "vyne_config.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    platform::relaxWebSandboxForRoot();
+    if (const QString note = platform::webSandboxNote(); !note.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(note));
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("VYNE Browser");
@@ -111,9 +115,7 @@ int main(int argc, char** argv) {
         platform::showMessage(nullptr, QString::fromStdString(title), QString::fromStdString(text),
                               platform::MessageIcon::Information);
     });
-    util::setOpenFileHook([](const std::string& file, const std::string&) {
-        return !platform::openWithOS(QString::fromStdString(file)).has_value();
-    });
+    platform::installShellHook();
 
     browser::MainWindowSeams seams;
     seams.settings = browser::makeIniSettingsStore(util::appPath() + util::appExeName() + ".ini");

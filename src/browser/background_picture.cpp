@@ -42,7 +42,11 @@ QImage decodeBytes(const store::Bytes& bytes) {
 
 }  // namespace
 
-bool MainWindow::drawTextBackPic(const QString& source, int mode) { return setBackPicture(pickBackPicture(source, mode)); }
+bool MainWindow::drawTextBackPic(const QString& source, int mode) {
+    if (!setBackPicture(pickBackPicture(source, mode))) return false;
+    backSourceName_ = source.toStdString();
+    return true;
+}
 
 QImage MainWindow::pickBackPicture(const QString& source, int mode) {
     const std::string name = source.toStdString();
@@ -90,8 +94,13 @@ bool MainWindow::setBackPicture(const QImage& picture) {
     const QRect inner = Picture3->contentsRect();
     const QSize box(inner.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rt1), inner.height());
     if (box.width() < 1 || box.height() < 1) return false;
-    backPicture_ = modGDIPlusResize::renderPicture(picture, box, rt1->palette().color(QPalette::Base),
-                                                   !settings_.textWinBackPicStretch);
+    backSource_ = picture;
+    const BackPicLook look{picture.cacheKey(), box, rt1->palette().color(QPalette::Base).rgb(),
+                           !settings_.textWinBackPicStretch};
+    // The same picture at the same size and look is drawn already.
+    if (!backPicture_.isNull() && look == backPicLook_) return true;
+    backPicLook_ = look;
+    backPicture_ = modGDIPlusResize::renderPicture(picture, box, rt1->palette().color(QPalette::Base), look.fit);
     rt1->viewport()->setAutoFillBackground(false);
     Picture3->update();
     rt1->viewport()->update();
@@ -100,6 +109,8 @@ bool MainWindow::setBackPicture(const QImage& picture) {
 
 void MainWindow::clearBackPic() {
     backPicture_ = QImage();
+    backSource_ = QImage();
+    backSourceName_.clear();
     rt1->viewport()->setAutoFillBackground(true);
     Picture3->update();
     rt1->viewport()->update();
@@ -113,7 +124,13 @@ void MainWindow::paintBackPicture() {
 
 void MainWindow::redrawFixedBackPic() {
     const std::string& source = settings_.textWinBackPicFile;
-    if (settings_.textWinBackPicShowTime >= 1 && filePath.fileExist(source)) drawTextBackPic(QString::fromStdString(source), 0);
+    if (settings_.textWinBackPicShowTime < 1 || !filePath.fileExist(source)) return;
+    // The picture decoded for this source is drawn again (a library keeps the picture it
+    // gave); it is rendered anew only when the pane's size or look changed.
+    if (source == backSourceName_ && !backSource_.isNull())
+        setBackPicture(backSource_);
+    else
+        drawTextBackPic(QString::fromStdString(source), 0);
 }
 
 void MainWindow::backPicTick() {

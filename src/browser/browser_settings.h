@@ -70,6 +70,15 @@ struct BrowserSettings {
     std::set<std::string> silencedMessages;
 };
 
+// Writes of a settings store gathered while this lives; they reach the file together by
+// commit() or when it goes.
+class GatheredWrites {
+public:
+    virtual ~GatheredWrites() = default;
+    // False when the gathered writes could not be written.
+    virtual bool commit() { return true; }
+};
+
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
@@ -85,8 +94,8 @@ public:
     // a rest still owed when the program ends must be found at the next start.
     virtual settings::RestValues& restValues() = 0;
     // While the answer lives, the writes of this store are gathered and reach the file
-    // together when it goes (null: every write goes at once).
-    virtual std::shared_ptr<void> gatherWrites() { return nullptr; }
+    // together (a store without a file has nothing to gather).
+    virtual std::unique_ptr<GatheredWrites> gatherWrites() { return std::make_unique<GatheredWrites>(); }
 };
 
 // Keeps the settings in memory: what was saved last is what load() gives.
@@ -111,7 +120,8 @@ private:
 
 // The settings file (through cInifile) with the sections System, TViewFontColor,
 // bookListViewFont, mainWinTextFont, fullScreenTextFont, BookLibHistory, Messages, prgControl
-// and one section per library, named by its file title.
+// and one section per library, named by its file title (a title holding what a section name
+// cannot hold, such as "]", is written with "%" escapes).
 std::unique_ptr<SettingsStore> makeIniSettingsStore(const std::string& fileName);
 
 }  // namespace browser

@@ -208,7 +208,7 @@ void MainWindow::showDocFile(const QString& fileName, const QString& formatGiven
     } else if (format == "swf" && FLASH1) {
         showOnViewer(FLASH1.get(), fileName);
     } else {
-        handToOS(fileName);
+        handToOS(fileName, workFolder);
     }
 }
 
@@ -219,9 +219,9 @@ void MainWindow::showOnViewer(platform::Viewer* viewer, const QString& fileName)
     if (!viewer->showFile(fileName)) handToOS(fileName);
 }
 
-void MainWindow::handToOS(const QString& fileName) {
-    const auto refused =
-        looksLikeAddress(fileName) ? platform::openAddressWithOS(fileName) : platform::openWithOS(fileName);
+void MainWindow::handToOS(const QString& fileName, const QString& workFolder) {
+    const auto refused = looksLikeAddress(fileName) ? platform::openAddressWithOS(fileName)
+                                                    : platform::openWithOS(fileName, workFolder);
     reportDisplayProblem(refused ? *refused
                                  : (looksLikeAddress(fileName) ? fileName : QFileInfo(fileName).fileName()) +
                                        " was handed to the operating system.");
@@ -239,7 +239,7 @@ void MainWindow::reportDisplayProblem(const QString& text) {
 void MainWindow::showLinkedFile(const QString& fileName, const QString& workFolder) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     if (ext == "url") {
-        handToOS(fileName);
+        handToOS(fileName, workFolder);
         return;
     }
     showDocFile(fileName, ext, workFolder);

@@ -8,6 +8,8 @@
 #include "util/app_path.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -17,11 +19,29 @@ namespace {
 
 std::string s(const QString& text) { return text.toStdString(); }
 
+// A library by every test of its kind that the store fails to open all the same.
+QString cannotOpenText(const QString& fileName) {
+    return "The book library " + fileName + " cannot be opened: it may be damaged, in use by another program or unreadable.";
+}
+
 }  // namespace
 
-bool MainWindow::openBookLib(const QString& fileName) {
+QString libraryFileName(const QString& fileName) {
+    const QFileInfo file(fileName);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical;
+}
+
+bool MainWindow::openBookLib(const QString& given) {
+    // Kept by its full name: the history and the next start find it from any folder.
+    const QString fileName = given.isEmpty() ? given : libraryFileName(given);
     if (!store::ctreebook::isVYNEFile(s(fileName))) {
         showStatus("File " + fileName + " is not a book Library!, can't load into the browser.", 99);
+        return false;
+    }
+    // A library that cannot be opened changes nothing: the one shown stays.
+    if (!store::ctreebook().openDB(s(fileName), settings_.myTabName, settings_.myNRTabName)) {
+        showStatus(cannotOpenText(fileName), 99);
         return false;
     }
     addLibHistory(fileName);
@@ -36,13 +56,21 @@ bool MainWindow::openBookLib(const QString& fileName) {
 }
 
 void MainWindow::showLibrary() {
+    myDBName_ = libraryFileName(myDBName_);
     if (enterLibrary("The password Is Wrong!")) restoreReadingPosition();
 }
 
 bool MainWindow::enterLibrary(const QString& wrongPassword) {
     forgetLibraryViews();
-    cbook.openDB(s(myDBName_), settings_.myTabName, settings_.myNRTabName);
+    const bool opened = cbook.openDB(s(myDBName_), settings_.myTabName, settings_.myNRTabName);
     forgetContentIndex();
+    if (!opened) {
+        showStatus(cannotOpenText(myDBName_), 99);
+        cbook.closeDB();
+        tree_.clear();
+        setWindowTitle("VYNE Browser");
+        return false;
+    }
     if (!store::askPassword(cbook, 1, "")) {
         showStatus(wrongPassword, 1);
         cbook.closeDB();
@@ -135,13 +163,11 @@ void MainWindow::buildHistoryMenu() {
 void MainWindow::loadLibrarySettings() {
     if (libTitle_.isEmpty()) return;
     const ReadingPosition& p = settings_.positions[s(libTitle_)] = seams_.settings->loadLibrary(s(libTitle_));
-    // A library seen for the first time leaves the window where it is.
-    const IniFormPlace& place = p.window;
-    if (place.left || place.top || place.width || place.height || place.maximised) {
-        constexpr int32_t kSmallestTwips = 3000;
-        settings::placeWindow(*this, cInifile::fitFormPlace(place, settings::formPositionOf(*this), kSmallestTwips,
-                                                            kSmallestTwips, settings::screenOf(*this)));
-    }
+    // A library seen for the first time keeps the window's place, at least the smallest size
+    // and fitted to the screen.
+    constexpr int32_t kSmallestTwips = 3000;
+    settings::placeWindow(*this, cInifile::fitFormPlace(p.window, settings::formPositionOf(*this), kSmallestTwips,
+                                                        kSmallestTwips, settings::screenOf(*this)));
     // No width, or one wider than half the window: the tree's default width.
     const bool stored = p.treeWidth > 0 && p.treeWidth <= width() / 2;
     tvw1->resize(stored ? p.treeWidth : kDefaultTreeWidth, tvw1->height());

@@ -459,10 +459,10 @@ void MainWindow::saveSettingsNow() {
     // The reading-time values and the rest reach the file in one replacement.
     const auto gathered = seams_.settings->gatherWrites();
     collectSettings();
-    storeSettings();
+    storeSettings(gathered.get());
 }
 
-void MainWindow::storeSettings() {
+void MainWindow::storeSettings(GatheredWrites* gathered) {
     // Entries whose files are gone are dropped as the history is written.
     const size_t before = settings_.history.size();
     std::erase_if(settings_.history, [this](const std::string& name) { return !filePath.fileExist(name); });
@@ -470,7 +470,9 @@ void MainWindow::storeSettings() {
         fillHistoryCombo();
         buildHistoryMenu();
     }
-    if (seams_.settings->save(settings_) || settingsUnsaved_) return;
+    bool saved = seams_.settings->save(settings_);
+    if (gathered) saved = gathered->commit() && saved;
+    if (saved || settingsUnsaved_) return;
     settingsUnsaved_ = true;
     showStatus("The settings cannot be saved: the settings file or its folder cannot be written.", 1);
 }
@@ -526,10 +528,10 @@ void MainWindow::applyLooks(const settings::OptionValues& v) {
 void MainWindow::applyOptions(const settings::OptionValues& v) {
     settings_.explainMode = v.explainMode;
     if (settings_.explainMode == aids::kExplainOff) Frame1->hide();
+    // The dictionary stays the one opened at start-up: a new folder is used from the next start.
     if (v.explainPath.toStdString() != settings_.explainPath) {
         settings_.explainPath = v.explainPath.toStdString();
-        explainModule.closeDictionary();
-        explainModule.openDictionary(settings_.explainPath);
+        showStatus("The dictionary in the new folder is used from the next start.", 1);
     }
     settings_.currIconType = v.iconType;
     if (v.iconSize != settings_.currIconSize) applyIconSize(v.iconSize);

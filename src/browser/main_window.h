@@ -79,6 +79,10 @@ struct MainWindowSeams {
 // at random. 0 for an empty list.
 int nextBackPicIndex(int current, int count, int mode);
 
+// The name a library is kept by (title, history, settings): absolute, and canonical when the
+// file exists, so that it is found again from any folder.
+QString libraryFileName(const QString& fileName);
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -272,8 +276,8 @@ private:
     QImage folderBackPic(const std::string& folder, int mode);
     // The content of a random "jpg" document of the library; empty when there is none.
     store::Bytes libraryBackPic(const std::string& fileName);
-    // Renders the decoded picture for the text pane; false for a null picture or a pane
-    // without room.
+    // Renders the decoded picture for the text pane (unless it is drawn at this size and look
+    // already); false for a null picture or a pane without room.
     bool setBackPicture(const QImage& picture);
     void paintBackPicture();
     // Picture1 for the picture it shows: fitted, the whole viewer area; at own size, the part of
@@ -305,7 +309,7 @@ private:
     // The library shown last, opened again at start-up: nothing is saved, the history stays.
     void showLibrary();
     // Opens myDBName in the store and fills the tree; false (store closed, tree empty) when the
-    // library password is not given.
+    // library cannot be opened (a message box says why) or its password is not given.
     bool enterLibrary(const QString& wrongPassword);
     void restoreReadingPosition();
     void rememberReadingPosition();
@@ -313,9 +317,9 @@ private:
     void applyIconSize(int size);
     // collectSettings, then storeSettings.
     void saveSettingsNow();
-    // Writes settings_ (without history entries whose files are gone); the first time that
-    // fails the status bar says so.
-    void storeSettings();
+    // Writes settings_ (without history entries whose files are gone), and then the writes
+    // gathered with them; the first time that fails the status bar says so.
+    void storeSettings(GatheredWrites* gathered = nullptr);
     // Reads the library's own section: the window's place (fitted to the screen), the tree
     // pane's width and the reading position that restoreReadingPosition takes.
     void loadLibrarySettings();
@@ -348,8 +352,9 @@ private:
     void wheelOverPicture(int steps);
     // Shows the file in the viewer; the operating system takes it when the viewer cannot.
     void showOnViewer(platform::Viewer* viewer, const QString& fileName);
-    // Hands the file to the operating system; the status bar says so, or why it was refused.
-    void handToOS(const QString& fileName);
+    // Hands the file to the operating system, to be opened in the working folder (the file's
+    // own when empty); the status bar says so, or why it was refused.
+    void handToOS(const QString& fileName, const QString& workFolder = {});
     // What a viewer or the display says about the document, in plain words: while a document
     // is being shown the text waits and is added to its status line; later it goes to the
     // status bar at once, and an empty text brings the document's status line back.
@@ -406,6 +411,16 @@ private:
     // pictures come from (opened for reading on first use), the time of the last change
     // (0 until the first tick).
     QImage backPicture_;
+    // The picture as decoded, the source it came from, and what backPicture_ was rendered for.
+    QImage backSource_;
+    std::string backSourceName_;
+    struct BackPicLook {
+        qint64 picture = 0;  // the decoded picture's cache key
+        QSize box;
+        QRgb back = 0;
+        bool fit = false;
+        bool operator==(const BackPicLook&) const = default;
+    } backPicLook_;
     std::string backPicFolder_;
     clsFilePath::List backPicList_;
     int backPicIndex_ = 0;

@@ -1,11 +1,15 @@
 // The main window's settings in the settings file, read and written through cInifile.
 #include "browser/browser_settings.h"
 
+#include "aids/explain_module.h"
 #include "settings/profile_file.h"
 #include "util/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 
 namespace browser {
 
@@ -13,6 +17,8 @@ namespace {
 
 // The most keys of the Messages section taken in: the section is ours, but the file is not.
 constexpr int32_t kMostSilencedMessages = 1000;
+// The largest tree icon taken from the file, in pixels.
+constexpr int kLargestIconSize = 256;
 
 // Reads and writes one section at a time.
 class Section {
@@ -50,6 +56,33 @@ private:
     cInifile& ini_;
 };
 
+// The name of a library's own section: its file title, with what a section name cannot hold
+// ("]", a line break, NUL, a blank at either end) written as "%" and two hex digits, and then
+// "%" as well. A title that needs none of this (nor looks like it, with "%" and two hex digits)
+// is its own section name, as in every settings file written before.
+std::string librarySection(const std::string& title) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    auto unheld = [](char c) { return c == ']' || c == '\r' || c == '\n' || c == '\0'; };
+    const size_t n = title.size();
+    bool escaped = n > 0 && (isBlank(title.front()) || isBlank(title.back()));
+    for (size_t i = 0; i < n && !escaped; ++i)
+        escaped = unheld(title[i]) || (title[i] == '%' && i + 2 < n && isHex(title[i + 1]) && isHex(title[i + 2]));
+    if (!escaped) return title;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = title[i];
+        if (unheld(c) || c == '%' || ((i == 0 || i == n - 1) && isBlank(c))) {
+            const auto byte = static_cast<unsigned char>(c);
+            name += {'%', kHex[byte >> 4], kHex[byte & 15]};
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
 // A number above 0 (and at most `most`), or the fallback.
 template <class T>
 T positiveOr(std::optional<double> value, T fallback, double most) {
@@ -80,7 +113,7 @@ public:
         cInifile ini = ini_;
         ini.section = "prgControl";
         ini.key = key;
-        ini.Default = "\x01";  // no stored value is this
+        ini.Default = std::string(1, '\x01');  // no stored value is this (a character: GCC 12 warns falsely on a literal)
         std::string value = ini.Value();
         if (value == ini.Default) return std::nullopt;
         return value;
@@ -93,8 +126,23 @@ public:
         ini.setValue(value);
     }
 
+    bool writeTogether(const std::vector<std::pair<std::string, std::string>>& keys, bool waitForOthers) override {
+        settings::ProfileBatch batch(ini_.path, waitForOthers ? settings::kProfileLockWaitMs : 0);
+        for (const auto& [key, value] : keys) write(key, value);
+        return batch.commit();
+    }
+
 private:
     cInifile ini_;
+};
+
+class GatheredFileWrites : public GatheredWrites {
+public:
+    explicit GatheredFileWrites(const std::string& file) : batch_(file) {}
+    bool commit() override { return batch_.commit(); }
+
+private:
+    settings::ProfileBatch batch_;
 };
 
 class IniSettingsStore : public SettingsStore {
@@ -113,12 +161,13 @@ public:
             // 0, no number or no level at all: the default level.
             const int sleep = sys.whole("wSleep").value_or(0);
             if (sleep > 0 && sleep < reader::kSpeedLevels) s.wSleep = sleep;
-            const int explain = sys.whole("ExplainMode").value_or(0);
-            s.explainMode = explain >= 0 && explain <= 2 ? explain : 0;
+            // 0 off, 1 plain tool tips, any other number balloons.
+            const int explain = sys.whole("ExplainMode").value_or(aids::kExplainOff);
+            s.explainMode = explain == aids::kExplainOff || explain == aids::kExplainPlain ? explain : 2;
             s.explainPath = sys.trimmed("explainPath");
-            s.currIconType = positiveOr(sys.number("currIconType"), s.currIconType, 3);
-            const int iconSize = sys.whole("currIconSize").value_or(0);
-            if (iconSize == 16 || iconSize == 32 || iconSize == 48) s.currIconSize = iconSize;
+            // A number above 0 is taken; a size is bounded, since icons of any size are drawn.
+            s.currIconType = positiveOr(sys.number("currIconType"), s.currIconType, INT32_MAX);
+            s.currIconSize = positiveOr(sys.number("currIconSize"), s.currIconSize, kLargestIconSize);
             s.textWinBackPicFile = sys.text("TextWinBackPicFile");
             s.textWinBackPicStretch = sys.number("TextWinBackPicStretch").value_or(0) != 0;
             // A negative time means no change, like 0.
@@ -154,12 +203,7 @@ public:
             Section full(ini_, "fullScreenTextFont");
             s.fullScreenTextFont = readLook(full, "foreColor", "backColor");
         }
-        {
-            Section history(ini_, "BookLibHistory");
-            const int32_t count = history.whole("DBNum").value_or(0);
-            for (const auto& [i, name] : ini_.numberedValues("DBFIleName", "", count))
-                if (std::string trimmed = util::trimSpaces(name); !trimmed.empty()) s.history.push_back(trimmed);
-        }
+        s.history = loadHistory();
         {
             Section messages(ini_, "Messages");
             std::vector<std::string> names;
@@ -175,7 +219,7 @@ public:
     ReadingPosition loadLibrary(const std::string& title) override {
         ReadingPosition p;
         if (title.empty()) return p;
-        Section lib(ini_, title);
+        Section lib(ini_, librarySection(title));
         p.window = ini_.readFormPlace();
         const int32_t count = lib.whole("bookIndexNum").value_or(0);
         // The keys are numbered from the selected node (1) up to the top class (n).
@@ -218,7 +262,7 @@ public:
         }
         for (const auto& [title, p] : s.positions) {
             if (title.empty()) continue;
-            Section lib(ini_, title);
+            Section lib(ini_, librarySection(title));
             ini_.writeFormPlace(p.window);
             lib.write("tvwDialogWidth", p.treeWidth);
             for (size_t i = 0; i < p.nodePath.size(); ++i) lib.write("bookIndex" + std::to_string(i + 1), p.nodePath[i]);
@@ -237,10 +281,19 @@ public:
             tree.write("readedCOLOR", s.colours.readed);
         }
         {
-            Section history(ini_, "BookLibHistory");
-            history.write("DBNum", int64_t(s.history.size()));
-            for (size_t i = 0; i < s.history.size(); ++i)
-                history.write("DBFIleName" + std::to_string(i + 1), s.history[i]);
+            // Libraries another instance added since this one read the history stay in it.
+            std::vector<std::string> history = s.history;
+            for (const std::string& stored : loadHistory()) {
+                const bool known = std::any_of(history.begin(), history.end(), [&stored](const std::string& name) {
+                    return util::asciiLower(name) == util::asciiLower(stored);
+                });
+                std::error_code error;
+                if (!known && std::filesystem::is_regular_file(stored, error)) history.push_back(stored);
+            }
+            Section section(ini_, "BookLibHistory");
+            section.write("DBNum", int64_t(history.size()));
+            for (size_t i = 0; i < history.size(); ++i)
+                section.write("DBFIleName" + std::to_string(i + 1), history[i]);
         }
         {
             Section messages(ini_, "Messages");
@@ -251,9 +304,19 @@ public:
 
     settings::RestValues& restValues() override { return rest_; }
 
-    std::shared_ptr<void> gatherWrites() override { return std::make_shared<settings::ProfileBatch>(ini_.path); }
+    std::unique_ptr<GatheredWrites> gatherWrites() override { return std::make_unique<GatheredFileWrites>(ini_.path); }
 
 private:
+    // Section BookLibHistory: the full file names by their numbers.
+    std::vector<std::string> loadHistory() {
+        std::vector<std::string> names;
+        Section history(ini_, "BookLibHistory");
+        const int32_t count = history.whole("DBNum").value_or(0);
+        for (const auto& [i, name] : ini_.numberedValues("DBFIleName", "", count))
+            if (std::string trimmed = util::trimSpaces(name); !trimmed.empty()) names.push_back(trimmed);
+        return names;
+    }
+
     cInifile ini_;
     IniRestValues rest_;
 };

@@ -4,6 +4,7 @@
 #include "browser/main_window.h"
 
 #include "platform/dialogs.h"
+#include "platform/web_sandbox.h"
 
 namespace browser {
 
@@ -18,6 +19,10 @@ void MainWindow::createViewers() {
     WebBrowser1 = createViewer(
         ViewerKind::Web, "WebBrowser1", "WebBrowser-OCX not found!",
         "Please Install Microsoft Internet Explorer, Otherwise You Can't Read Book With Type of Web Page!");
+    // Run as root the web viewer works without its sandbox: the note says so at the first such start.
+    if (const QString sandbox = platform::webSandboxNote();
+        WebBrowser1 && !sandbox.isEmpty() && settings_.silencedMessages.insert("WebSandbox").second)
+        missingViewerNotes_.push_back({"WebSandbox", sandbox});
     // Without the Office viewer, Office documents go to the operating system; that is no news.
     FramerControl1 = seams_.makeViewer(ViewerKind::Office, this);
     if (FramerControl1) {

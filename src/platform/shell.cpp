@@ -5,7 +5,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
@@ -38,7 +40,15 @@ QString runnableContent(const QByteArray& head) {
     return {};
 }
 
-bool systemOpen(const QUrl& url) { return QDesktopServices::openUrl(url); }
+// The desktop's opener started in the folder, where it exists; the desktop services otherwise.
+bool systemOpen(const QUrl& url, const QString& workFolder) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty() && !workFolder.isEmpty() && QFileInfo(workFolder).isDir())
+        return QProcess::startDetached(xdgOpen, {url.toString()}, workFolder);
+#endif
+    return QDesktopServices::openUrl(url);
+}
 
 OsOpener& opener() {
     static OsOpener current = systemOpen;
@@ -60,10 +70,12 @@ std::optional<QString> refusalReason(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<QString> openWithOS(const QString& path) {
+std::optional<QString> openWithOS(const QString& path, const QString& workFolder) {
     if (!QFileInfo::exists(path)) return QStringLiteral("File %1 not exist.").arg(path);
     if (auto reason = refusalReason(path)) return reason;
-    if (!opener()(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
+    const QFileInfo file(path);
+    if (!opener()(QUrl::fromLocalFile(file.absoluteFilePath()),
+                  workFolder.isEmpty() ? file.absolutePath() : workFolder))
         return QStringLiteral("The system could not open %1.").arg(QFileInfo(path).fileName());
     return std::nullopt;
 }
@@ -73,13 +85,13 @@ std::optional<QString> openAddressWithOS(const QString& address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
         return QStringLiteral("%1 is not a web address.").arg(address);
-    if (!opener()(url)) return QStringLiteral("The system could not open %1.").arg(address);
+    if (!opener()(url, QString())) return QStringLiteral("The system could not open %1.").arg(address);
     return std::nullopt;
 }
 
 void installShellHook() {
-    util::setOpenFileHook([](const std::string& file, const std::string&) {
-        return !openWithOS(QString::fromStdString(file)).has_value();
+    util::setOpenFileHook([](const std::string& file, const std::string& folder) {
+        return !openWithOS(QString::fromStdString(file), QString::fromStdString(folder)).has_value();
     });
 }
 

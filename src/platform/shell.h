@@ -16,9 +16,10 @@ namespace platform {
 // Why this file must not be handed to the operating system, or nothing when it may be.
 std::optional<QString> refusalReason(const QString& path);
 
-// Hands the file to the operating system. Returns nothing when it was handed over, otherwise the
-// reason in plain words for the status bar (refused as runnable, missing, or the system failed).
-std::optional<QString> openWithOS(const QString& path);
+// Hands the file to the operating system, to be opened in the working folder (the file's own
+// folder when that is empty). Returns nothing when it was handed over, otherwise the reason in
+// plain words for the status bar (refused as runnable, missing, or the system failed).
+std::optional<QString> openWithOS(const QString& path, const QString& workFolder = {});
 
 // Hands a web address (http or https only) to the system's browser. Returns nothing when it was
 // handed over, otherwise the reason in plain words.
@@ -28,9 +29,9 @@ std::optional<QString> openAddressWithOS(const QString& address);
 // through openWithOS; called once at start-up. Its refusals come back to those callers as false.
 void installShellHook();
 
-// What actually asks the system to open a URL; QDesktopServices::openUrl unless replaced.
-// Tests replace it so that nothing is launched.
-using OsOpener = std::function<bool(const QUrl&)>;
+// What actually asks the system to open a URL, in a working folder (empty for web
+// addresses); the desktop's opener unless replaced. Tests replace it so that nothing is launched.
+using OsOpener = std::function<bool(const QUrl&, const QString& workFolder)>;
 void setOsOpener(OsOpener opener);
 
 }  // namespace platform

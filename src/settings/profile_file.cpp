@@ -7,14 +7,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace settings {
 namespace {
 
 using util::Bytes;
 
-// How long a change waits for another program's change to the same file.
-constexpr int kLockWaitMs = 2000;
 // Parsed files kept for the next read; a file is parsed again once its stamp changes.
 constexpr size_t kCachedFiles = 8;
 // Section names found by one pass over a file; others are looked for line by line.
@@ -22,20 +21,34 @@ constexpr size_t kIndexedSections = 4096;
 
 bool isBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
-// An ASCII letter's lower case; the second byte of a two-byte character is never folded.
-uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c; }
-bool isLeadByte(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
+// Orders folded names by their bytes. std::vector's own ordering would serve, but GCC 12 warns
+// falsely about its memcmp (-Wstringop-overread) in optimised builds.
+struct ByteOrder {
+    static std::string_view view(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+    bool operator()(const Bytes& a, const Bytes& b) const { return view(a) < view(b); }
+    bool operator()(const std::pair<Bytes, Bytes>& a, const std::pair<Bytes, Bytes>& b) const {
+        return std::pair(view(a.first), view(a.second)) < std::pair(view(b.first), view(b.second));
+    }
+};
 
-// The name as names are compared: code page 936 bytes with ASCII letters in lower case.
+// An ASCII letter's lower case.
+uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c; }
+
+// The name as names are compared: ANSI bytes with ASCII letters in lower case. The bytes after
+// the first of a two- or four-byte character are never folded.
 Bytes foldName(const uint8_t* data, size_t size) {
     Bytes folded(data, data + size);
-    for (size_t i = 0; i < size; ++i) {
-        if (isLeadByte(folded[i]) && i + 1 < size)
-            ++i;
-        else
-            folded[i] = fold(folded[i]);
-    }
+    for (size_t i = 0; i < size; i += util::ansiCharLength(data + i, size - i))
+        folded[i] = fold(folded[i]);
     return folded;
+}
+
+// Where the first single-byte character c lies in [from, to), or `to`: a byte inside a
+// two-byte character is no such character.
+size_t findChar(const Bytes& bytes, size_t from, size_t to, uint8_t c) {
+    for (size_t i = from; i < to; i += util::ansiCharLength(bytes.data() + i, to - i))
+        if (bytes[i] == c) return i;
+    return to;
 }
 
 Bytes trimmedAnsi(const std::string& utf8) {
@@ -103,8 +116,8 @@ public:
 
     // The first sections of each name, by folded name, found in one pass: at most `most`
     // names; `complete` tells whether every section of the file is among them.
-    std::map<Bytes, Section> indexSections(size_t most, bool& complete) const {
-        std::map<Bytes, Section> index;
+    std::map<Bytes, Section, ByteOrder> indexSections(size_t most, bool& complete) const {
+        std::map<Bytes, Section, ByteOrder> index;
         Section* open = nullptr;
         complete = true;
         forLines(0, bytes.size(), [&](const Line& line) {
@@ -165,7 +178,11 @@ public:
         const Bytes folded = foldName(section.data(), section.size());
         auto range = editedSection(folded);
         if (!range) {
-            if (!bytes.empty() && bytes.back() != '\n') append({'\r', '\n'});
+            // A last line without its line feed gets one first (after its CR, when it has one).
+            if (!bytes.empty() && bytes.back() == '\r')
+                append({'\n'});
+            else if (!bytes.empty() && bytes.back() != '\n')
+                append({'\r', '\n'});
             Bytes header{'['};
             header.insert(header.end(), section.begin(), section.end());
             header.push_back(']');
@@ -244,9 +261,7 @@ private:
         if (p == line.contentEnd || bytes[p] == ';') return;
         if (bytes[p] == '[') {
             line.kind = Line::Kind::Section;
-            const void* close = std::memchr(bytes.data() + p + 1, ']', line.contentEnd - p - 1);
-            trimInto(line.nameBegin, line.nameEnd, p + 1,
-                     close ? size_t(static_cast<const uint8_t*>(close) - bytes.data()) : line.contentEnd);
+            trimInto(line.nameBegin, line.nameEnd, p + 1, findChar(bytes, p + 1, line.contentEnd, ']'));
             return;
         }
         const void* eq = std::memchr(bytes.data() + p, '=', line.contentEnd - p);
@@ -266,15 +281,14 @@ private:
 
     // Compares the line's name, folding as foldName does, with a folded name.
     bool nameIs(const Line& line, const Bytes& folded) const {
-        if (line.nameEnd - line.nameBegin != folded.size()) return false;
-        for (size_t i = 0; i < folded.size(); ++i) {
-            const uint8_t c = bytes[line.nameBegin + i];
-            if (isLeadByte(c) && i + 1 < folded.size()) {
-                if (c != folded[i] || bytes[line.nameBegin + i + 1] != folded[i + 1]) return false;
-                ++i;
-            } else if (fold(c) != folded[i]) {
+        const size_t size = line.nameEnd - line.nameBegin;
+        if (size != folded.size()) return false;
+        const uint8_t* name = bytes.data() + line.nameBegin;
+        for (size_t i = 0; i < size;) {
+            const size_t length = util::ansiCharLength(name + i, size - i);
+            if (fold(name[i]) != folded[i] || std::memcmp(name + i + 1, folded.data() + i + 1, length - 1) != 0)
                 return false;
-            }
+            i += length;
         }
         return true;
     }
@@ -291,9 +305,9 @@ struct Snapshot {
     util::FileStamp stamp;
     bool readable = false;
     Document doc;
-    std::map<Bytes, std::optional<Document::Section>> sections;
+    std::map<Bytes, std::optional<Document::Section>, ByteOrder> sections;
     bool indexed = false, indexComplete = false;
-    std::map<std::pair<Bytes, Bytes>, std::optional<std::string>> values;
+    std::map<std::pair<Bytes, Bytes>, std::optional<std::string>, ByteOrder> values;
 };
 
 std::mutex gMutex;  // guards everything below
@@ -306,7 +320,8 @@ struct ProfileBatch::State {
     std::shared_ptr<Snapshot> snapshot;  // the batch's own copy, changed in memory
     bool writable = false;
     bool dirty = false;
-    bool failed = false;
+    bool failed = false;    // the batch cannot be written
+    bool rejected = false;  // a change was refused (a name or value the file cannot hold)
 };
 
 namespace {
@@ -353,7 +368,7 @@ bool validName(const std::string& name, bool isKey) {
     if (trimmed.empty()) return false;
     // A key must not read back as a section header or a comment, nor a section end early.
     if (isKey) return trimmed.front() != '[' && trimmed.front() != ';';
-    return std::find(trimmed.begin(), trimmed.end(), ']') == trimmed.end();
+    return findChar(trimmed, 0, trimmed.size(), ']') == trimmed.size();
 }
 
 // Applies one change to the document; false when nothing changed.
@@ -384,12 +399,15 @@ std::optional<std::string> profileRead(const std::string& file, const std::strin
 
 bool profileWrite(const std::string& file, const std::string& section, const std::optional<std::string>& key,
                   const std::optional<std::string>& value) {
-    if (!validName(section, false) || (key && !validName(*key, true)) ||
-        (value && value->find_first_of("\r\n") != std::string::npos))
-        return false;
+    const bool valid = validName(section, false) && (!key || validName(*key, true)) &&
+                       (!value || value->find_first_of("\r\n") == std::string::npos);
     std::lock_guard guard(gMutex);
     if (auto batch = gBatches.find(file); batch != gBatches.end()) {
         ProfileBatch::State& state = batch->second;
+        if (!valid) {
+            state.rejected = true;
+            return false;
+        }
         if (!state.writable) {
             state.failed = true;
             return false;
@@ -402,7 +420,8 @@ bool profileWrite(const std::string& file, const std::string& section, const std
         }
         return true;
     }
-    util::FileLock lock(file + ".lock", kLockWaitMs);
+    if (!valid) return false;
+    util::FileLock lock(file + ".lock", kProfileLockWaitMs);
     if (!lock.locked() || util::isReadOnlyFile(file)) return false;
     auto s = current(file);  // read again inside the lock: another program may have written
     if (!s->readable) return false;
@@ -440,12 +459,12 @@ std::vector<std::string> profileSections(const std::string& file) {
     return names;
 }
 
-ProfileBatch::ProfileBatch(const std::string& file) : file_(file) {
+ProfileBatch::ProfileBatch(const std::string& file, int lockWaitMs) : file_(file) {
     std::lock_guard guard(gMutex);
     if (gBatches.count(file)) return;
     outer_ = true;
     State state;
-    state.lock = std::make_unique<util::FileLock>(file + ".lock", kLockWaitMs);
+    state.lock = std::make_unique<util::FileLock>(file + ".lock", lockWaitMs);
     auto s = current(file);
     state.snapshot = std::make_shared<Snapshot>();
     state.snapshot->readable = s->readable;
@@ -461,10 +480,11 @@ bool ProfileBatch::commit() {
     auto batch = gBatches.find(file_);
     if (committed_ || batch == gBatches.end()) return result_;
     State& state = batch->second;
-    if (!outer_) return !state.failed;
+    if (!outer_) return !state.failed && !state.rejected;
     committed_ = true;
-    result_ = !state.failed;
-    if (result_ && state.dirty) result_ = util::replaceFile(file_, state.snapshot->doc.bytes);
+    // The changes that were accepted are written even when another was refused.
+    result_ = !state.failed && !state.rejected;
+    if (!state.failed && state.dirty && !util::replaceFile(file_, state.snapshot->doc.bytes)) result_ = false;
     gCache.erase(file_);
     gBatches.erase(batch);
     return result_;

@@ -24,6 +24,8 @@
 namespace settings {
 
 inline constexpr uint64_t kMaxProfileBytes = 32u << 20;
+// How long a change waits for another program's change to the same file.
+inline constexpr int kProfileLockWaitMs = 2000;
 
 // The value of the key, or nothing when the file, the section or the key is missing.
 std::optional<std::string> profileRead(const std::string& file, const std::string& section, const std::string& key);
@@ -45,13 +47,15 @@ std::vector<std::string> profileSections(const std::string& file);
 // the same file nest: the outermost one writes.
 class ProfileBatch {
 public:
-    explicit ProfileBatch(const std::string& file);
+    // Waits at most lockWaitMs for another program's change to the file (0: not at all).
+    explicit ProfileBatch(const std::string& file, int lockWaitMs = kProfileLockWaitMs);
     ~ProfileBatch();
     ProfileBatch(const ProfileBatch&) = delete;
     ProfileBatch& operator=(const ProfileBatch&) = delete;
     // False when the batch's changes could not be written: the file's lock was not taken, the
     // file could not be read or is read-only, or the replacement failed (the file then keeps
-    // what it had before the batch). An inner batch answers for the changes so far.
+    // what it had before the batch); false too when a change was refused (see profileWrite),
+    // though the others are written. An inner batch answers for the changes so far.
     bool commit();
 
     struct State;

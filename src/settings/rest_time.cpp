@@ -56,6 +56,11 @@ std::optional<std::string> MemoryRestValues::read(const std::string& key) const 
     return found->second;
 }
 
+bool RestValues::writeTogether(const std::vector<std::pair<std::string, std::string>>& keys, bool) {
+    for (const auto& [key, value] : keys) write(key, value);
+    return true;
+}
+
 std::string durationText(double seconds) {
     if (!(seconds > 0)) seconds = 0;
     const auto total = static_cast<long long>(std::floor(std::min(seconds, 1e12)));
@@ -109,6 +114,12 @@ double ModRestTime::readRestValue(const std::string& key) const {
 }
 
 void ModRestTime::writeRestValue(const std::string& key, double value) { values_.write(key, numberText(value)); }
+
+bool ModRestTime::writeRestValues(const std::vector<std::pair<std::string, double>>& keys, bool waitForOthers) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [key, value] : keys) texts.emplace_back(key, numberText(value));
+    return values_.writeTogether(texts, waitForOthers);
+}
 
 void ModRestTime::startRestControl() {
     loadRestSettings();
@@ -232,9 +243,16 @@ RestPeriod::Tick RestPeriod::tick() {
         shown.over = true;
         return shown;
     }
-    control_.writeRestValue("prgTimeLen", control_.prgTimeLen + (at - control_.sprgStartTime));
-    const double remaining = control_.restTimeNead - (at - restStartTime_);
-    control_.writeRestValue("restTimeNead", remaining);
+    dayTotal_ = control_.prgTimeLen + (at - control_.sprgStartTime);
+    const double remaining = remaining_ = control_.restTimeNead - (at - restStartTime_);
+    stored_ = false;
+    if (at - storedAt_ >= kStoreInterval) {
+        // A second program holding the file is not waited for: the next second tries again.
+        if (control_.writeRestValues({{"prgTimeLen", dayTotal_}, {"restTimeNead", remaining_}}, false)) {
+            stored_ = true;
+            storedAt_ = at;
+        }
+    }
     // Whole minutes, halves to the even number.
     const double minutes = std::nearbyint(std::clamp(control_.restTimeLen / 60, -1e15, 1e15));
     shown.message = "Tired? Take a rest, Please!\r\n(Need " + std::to_string(static_cast<long long>(minutes)) +
@@ -242,6 +260,11 @@ RestPeriod::Tick RestPeriod::tick() {
     shown.progress = durationText(control_.restTimeLen - remaining);
     shown.dayTotal = control_.todayReadingText();
     return shown;
+}
+
+void RestPeriod::storeOwed() {
+    if (stored_) return;
+    stored_ = control_.writeRestValues({{"prgTimeLen", dayTotal_}, {"restTimeNead", remaining_}}, true);
 }
 
 }  // namespace settings

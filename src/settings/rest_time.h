@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace settings {
 
@@ -22,6 +25,10 @@ public:
     // The stored text; nullopt when the key is missing.
     virtual std::optional<std::string> read(const std::string& key) const = 0;
     virtual void write(const std::string& key, const std::string& value) = 0;
+    // Writes the keys in one change of the file. Without waitForOthers a change that would
+    // wait for another program's change to the file is not made (false: try again later);
+    // false too when the file cannot be written.
+    virtual bool writeTogether(const std::vector<std::pair<std::string, std::string>>& keys, bool waitForOthers);
 };
 
 class MemoryRestValues : public RestValues {
@@ -81,6 +88,8 @@ public:
 
     double readRestValue(const std::string& key) const;
     void writeRestValue(const std::string& key, double value);
+    // The values in one change of the file (see RestValues::writeTogether).
+    bool writeRestValues(const std::vector<std::pair<std::string, double>>& keys, bool waitForOthers);
 
     double restTimeLen = kDefaultRestTimeLen;
     double segTimeLen = kDefaultSegTimeLen;
@@ -109,21 +118,31 @@ private:
 // What the rest window shows: its period runs from its creation for the owed time.
 class RestPeriod {
 public:
+    // The day's total and the time still owed reach the settings file at most this often: a
+    // program killed during the rest owes at most this much too little.
+    static constexpr double kStoreInterval = 1;
+
     explicit RestPeriod(ModRestTime& control);
 
     struct Tick {
         bool over = false;  // the period has passed: the window goes
         std::string message, progress, dayTotal;
     };
-    // One tick of the window's timer: while the period runs, stores the day's total and the
-    // time still owed, and gives the texts of the labels.
+    // One tick of the window's timer (ten a second): while the period runs, gives the texts
+    // of the labels and keeps the day's total and the time still owed, which are stored when
+    // the last store is kStoreInterval old and the file is free.
     Tick tick();
     bool over() const { return control_.now() > restEndTime_; }
+    // Stores what the last tick kept, unless it is stored already: the window goes early.
+    void storeOwed();
 
 private:
     ModRestTime& control_;
     double restStartTime_;
     double restEndTime_;
+    double dayTotal_ = 0, remaining_ = 0;  // as the last tick found them
+    bool stored_ = true;                   // they are in the file
+    double storedAt_ = -std::numeric_limits<double>::infinity();  // when they were stored last
 };
 
 }  // namespace settings

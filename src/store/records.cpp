@@ -79,7 +79,8 @@ int32_t ctreebook::crcByid(int32_t id) { return longOrZero(fieldByID(nrRS_.get()
 bool ctreebook::zedByID(int32_t id) { return boolOrFalse(fieldByID(nrRS_.get(), id, "zed")); }
 int32_t ctreebook::getNRSize(int32_t id) { return sizeByidNR(id); }
 
-std::string ctreebook::KeyById(int32_t id) { return "k" + std::to_string(id); }
+// Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+std::string ctreebook::KeyById(int32_t id) { return std::string("k").append(std::to_string(id)); }
 
 std::string ctreebook::getPPathName(int32_t id, bool includeSelf) {
     std::vector<int32_t> chain = parentChain(includeSelf ? id : pidByID(id));
@@ -94,7 +95,10 @@ std::string ctreebook::getPPathName(int32_t id, bool includeSelf) {
 
 std::string ctreebook::lxnameByid(int32_t id) {
     std::string path;
-    for (int32_t member : parentChain(id)) path += (path.empty() ? "" : "/") + BTByID(member);
+    for (int32_t member : parentChain(id)) {
+        if (!path.empty()) path += '/';
+        path += BTByID(member);
+    }
     return path;
 }
 

@@ -96,7 +96,9 @@ std::string clsFilePath::ddStrRight(const std::string& text, int64_t n) {
     size_t from = ansi.size() - static_cast<size_t>(n);
     bool cut = util::ansiPrefixLength(ansi, from) != from;
     size_t begin = cut ? from + 1 : from;
-    return (cut ? "?" : "") + util::ansiToUtf8(ansi.data() + begin, ansi.size() - begin);
+    std::string right = cut ? "?" : "";
+    right += util::ansiToUtf8(ansi.data() + begin, ansi.size() - begin);
+    return right;
 }
 
 bool clsFilePath::isNullLine(const std::string& line) {

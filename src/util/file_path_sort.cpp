@@ -74,7 +74,7 @@ void clsFilePath::sortfnames3(List& names, const std::string& marker) const {
         std::string title = getFileTitleName(name);
         if (!marker.empty())
             for (size_t at = title.find(marker); at != std::string::npos; at = title.find(marker, at + 1))
-                title.replace(at, marker.size(), "0");
+                title.replace(at, marker.size(), 1, '0');  // a character: GCC 12 warns falsely on a literal
         auto key = util::readLong(title);
         if (!key) return;  // a title that is not a number leaves the list as it was
         keys.push_back(*key);
@@ -96,7 +96,8 @@ void clsFilePath::sortfnamesByWriteDate(List& names) const {
 std::string clsFilePath::getNewFileNameByNum(const std::string& file, int32_t digits) const {
     if (!fileExist(file)) return file;
     std::string folder = getFilePathName(file);
-    std::string rest = "_" + getFileTitleName(file) + "." + getFileExtName(file);
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+    std::string rest = std::string("_").append(getFileTitleName(file)).append(".").append(getFileExtName(file));
     for (int n = 1; n < std::numeric_limits<int>::max(); ++n) {
         char number[32];
         std::snprintf(number, sizeof number, "%0*d", std::clamp(digits, 1, 20), n);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +108,43 @@ TEST(DictionaryWrite, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
     EXPECT_ANY_THROW(aids::writeDictionary(rows, path));
     EXPECT_EQ(testing_support::readFile(path), "earlier dictionary");
     EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+}
+
+// A build ended by force (Ctrl-C twice, a kill) left its temporary file and journal: the next
+// build of the same file removes them; those of a build still running stay.
+TEST(DictionaryWrite, WhatABuildEndedByForceLeftIsRemovedByTheNext) {
+    TempDir out;
+    const std::string path = out.file(aids::kDictionaryFileName);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);  // a process that is gone
+    const std::string left = out.file("." + std::string(aids::kDictionaryFileName) + ".building-" + std::to_string(child));
+    const std::string running = out.file("." + std::string(aids::kDictionaryFileName) + ".building-1");
+    for (const std::string& name : {left, left + "-journal", running}) testing_support::writeFile(name, "partial");
+    testing_support::writeFile(out.file(".other.mdb.building-" + std::to_string(child)), "not ours");
+    aids::writeDictionary({}, path);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(left + "-journal"));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(out.file(".other.mdb.building-" + std::to_string(child))));
+}
+
+// A quoted field may run over lines and hold doubled quotes; the record is whole at its last line.
+TEST(DictionarySources, AQuotedFieldRunsOverLines) {
+    TempDir dir;
+    const std::string csv = dir.file("ecdict.csv");
+    testing_support::writeFile(csv,
+                               "word,translation,exchange,tag,collins,oxford,bnc,frq\n"
+                               "cat,\"n. \"\"猫\"\"\n\nv. 抓\",,,1,0,9,8\n"
+                               "dog,n. 狗,,,0,0,0,0\n");
+    std::vector<aids::EcdictRow> rows;
+    aids::readEcdict(csv, [&rows](aids::EcdictRow&& row) { rows.push_back(std::move(row)); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].translation, "n. \"猫\"\n\nv. 抓");
+    EXPECT_EQ(rows[0].bnc, 9);
+    EXPECT_EQ(rows[1].word, "dog");
 }
 
 struct BadSource {

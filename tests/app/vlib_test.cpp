@@ -142,7 +142,9 @@ TEST(VlibSearch, TitlesClassesAndContents) {
         Result r = vlib(args);
         EXPECT_EQ(r.rc, c.rc);
         EXPECT_EQ(r.out, c.out);
-        if (c.rc == 0) EXPECT_EQ(r.err, c.err);
+        if (c.rc == 0) {
+            EXPECT_EQ(r.err, c.err);
+        }
     }
 }
 

@@ -174,6 +174,44 @@ TEST_F(BackgroundTest, PictureFileIsDrawnOnActivationAndAfterLayout) {
     EXPECT_TRUE(w.textBackPicture().isNull());
 }
 
+// The picture is decoded once per change of picture and rendered once per pane size: a file
+// changed meanwhile is not read again, and a library source keeps the picture it gave.
+TEST_F(BackgroundTest, ThePictureIsDecodedOnceAndRenderedOncePerSize) {
+    const std::string picture = dir.file("back.jpg");
+    testing_support::writeFile(picture, jpegBytes(Qt::blue, QSize(200, 50)));
+    auto& w = openShowingText(withSource(picture, 1));
+    w.windowActivated();
+    ASSERT_FALSE(w.textBackPicture().isNull());
+    const qint64 rendered = w.textBackPicture().cacheKey();
+    testing_support::writeFile(picture, jpegBytes(Qt::red, QSize(200, 50)));
+    w.windowActivated();
+    w.layoutWindow();
+    EXPECT_EQ(w.textBackPicture().cacheKey(), rendered) << "neither decoded nor rendered again";
+    const QSize before = w.textBackPicture().size();
+    w.resize(800, 500);
+    w.layoutWindow();
+    EXPECT_NE(w.textBackPicture().size(), before);
+    EXPECT_TRUE(near(centreOf(w.textBackPicture()), Qt::blue)) << "rendered from the picture decoded before";
+
+    {
+        store::ctreebook book;
+        ASSERT_TRUE(book.openDB(library));
+        book.insertRec(ids["Beta"], "Green", "jpg", bytesOf(jpegBytes(Qt::green)));
+        book.insertRec(ids["Beta"], "Red", "jpg", bytesOf(jpegBytes(Qt::red)));
+    }
+    window.reset();
+    auto& again = openShowingText(withSource(library, 1));
+    again.windowActivated();
+    ASSERT_FALSE(again.textBackPicture().isNull());
+    const QColor first = centreOf(again.textBackPicture());
+    for (int i = 0; i < 10; ++i) {
+        again.windowActivated();
+        again.resize(900 + i, 600);
+        again.layoutWindow();
+        EXPECT_TRUE(near(centreOf(again.textBackPicture()), first)) << i;
+    }
+}
+
 TEST_F(BackgroundTest, StretchedPictureFillsThePane) {
     const std::string picture = dir.file("back.jpg");
     testing_support::writeFile(picture, jpegBytes(Qt::blue, QSize(200, 50)));
@@ -373,7 +411,9 @@ TEST_F(WindowTest, BrokenDocumentsLeaveTheWindowUsable) {
         EXPECT_EQ(w.Picture1->isVisible(), c.shown == Shown::EmptyPicture) << c.title;
         EXPECT_FALSE(w.Picture1->hasPicture()) << c.title;
         if (c.shown == Shown::EmptyPicture) continue;
-        if (w.PDF1) EXPECT_FALSE(w.PDF1->widget()->isVisible()) << c.title;
+        if (w.PDF1) {
+            EXPECT_FALSE(w.PDF1->widget()->isVisible()) << c.title;
+        }
         if (c.shown == Shown::Nothing) {
             EXPECT_TRUE(handedToOS.empty()) << c.title;
             continue;

@@ -94,7 +94,9 @@ TEST_F(ContentIndexWindow, ClosingTheWindowWhileIndexingLeavesNoHalfIndex) {
     for (const auto& entry : fs::directory_iterator(cache + "/vyne-browser", ec))
         EXPECT_EQ(entry.path().extension(), ".vcix") << entry.path();
     // Whatever is there is whole.
-    if (fs::exists(cindex::indexFileFor(library, "nr"))) EXPECT_TRUE(cindex::openCurrentIndex(library, "nr", true));
+    if (fs::exists(cindex::indexFileFor(library, "nr"))) {
+        EXPECT_TRUE(cindex::openCurrentIndex(library, "nr", true));
+    }
 }
 
 }  // namespace

@@ -175,6 +175,33 @@ TEST_F(DisplayTest, LinkedFilesAreShownByTheirFormat) {
     EXPECT_FALSE(w.Picture1->isVisible());
 }
 
+// A linked file the system opens goes with the link's working folder, or with its own folder
+// when the link has none.
+TEST_F(DisplayTest, LinkedFilesGoToTheSystemWithTheirWorkingFolder) {
+    const std::string target = dir.file("tune.xyz");
+    testing_support::writeFile(target, "not a known format");
+    const std::string work = dir.file("work");
+    std::filesystem::create_directories(work);
+    store::Bytes withFolder = linkTo(target);
+    withFolder.insert(withFolder.end(), work.begin(), work.end());
+    addToBeta({{"InFolder", "lnk", withFolder}, {"OwnFolder", "lnk", linkTo(target)}});
+    open(QString::fromStdString(library));
+    click("Beta");
+    struct Case {
+        const char* title;
+        std::string folder;
+    } cases[] = {{"InFolder", work}, {"OwnFolder", dir.path()}};
+    for (const auto& c : cases) {
+        handedToOS.clear();
+        handedInFolder.clear();
+        click(c.title);
+        ASSERT_EQ(handedToOS.size(), 1u) << c.title;
+        EXPECT_EQ(handedToOS[0], QString::fromStdString(target)) << c.title;
+        EXPECT_EQ(QFileInfo(handedInFolder[0]).canonicalFilePath(), QFileInfo(QString::fromStdString(c.folder)).canonicalFilePath())
+            << c.title;
+    }
+}
+
 // A link whose target is megabytes long (no file has such a name) is reported in one line the
 // status bar can lay out at once.
 TEST_F(DisplayTest, EndlessLinkTargetIsReportedShort) {

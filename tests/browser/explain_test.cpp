@@ -296,3 +296,20 @@ TEST_F(ExplainWindowTest, PlainModeAndOffMode) {
 }
 
 }  // namespace
+
+// A dictionary folder chosen in the options is used from the next start: the dictionary open
+// now stays, and the window says so.
+TEST_F(ExplainWindowTest, ANewDictionaryFolderIsUsedFromTheNextStart) {
+    copyDictionaryTo(home.file("data"));
+    browser::MainWindow& w = openWith(2, "");
+    ASSERT_TRUE(w.explainModule.dictionaryOpen());
+    settings::OptionValues values = w.optionValues();
+    values.explainPath = QString::fromStdString(home.file("elsewhere"));
+    w.applyOptions(values);
+    EXPECT_TRUE(w.explainModule.dictionaryOpen());
+    EXPECT_EQ(w.statusText(1), "The dictionary in the new folder is used from the next start.");
+    EXPECT_EQ(w.settings().explainPath, home.file("elsewhere"));
+    window.reset();
+    browser::MainWindow& next = open(QString::fromStdString(library));
+    EXPECT_FALSE(next.explainModule.dictionaryOpen()) << "no dictionary in the new folder";
+}

@@ -48,6 +48,18 @@ TEST(OptionsFields, NumbersAreReadLikeAFormFieldAndBadLengthsFallBack) {
     }
 }
 
+// An icon type or size from the settings file that no option shows is kept by a save.
+TEST(OptionsFields, AnIconTypeOrSizeNoOptionShowsIsKept) {
+    settings::OptionValues values;
+    values.iconType = 7;
+    values.iconSize = 20;
+    FormBroserParam dialog(values);
+    EXPECT_EQ(dialog.iconTypeGroup->checkedButton(), nullptr);
+    dialog.saveButton->click();
+    EXPECT_EQ(dialog.values().iconType, 7);
+    EXPECT_EQ(dialog.values().iconSize, 20);
+}
+
 TEST(OptionsFields, OpensOnTheOptionsTabAndTabsRefillFromTheValues) {
     settings::OptionValues values;
     values.explainMode = 0;

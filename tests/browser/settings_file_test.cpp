@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace browser_test {
@@ -220,6 +222,32 @@ TEST_F(SettingsFileTest, PlacesAndTreeWidthsAreFittedAsTheyAreRead) {
     }
 }
 
+// A library in a folder whose name holds letters code page 936 lacks is shown again at the
+// next start.
+TEST_F(SettingsFileTest, ALibraryInAFolderOfAnyLettersIsShownAgainAtTheNextStart) {
+    const std::string folder = dir.file("j\u00f6rg/B\u00fccher \ud55c");
+    std::filesystem::create_directories(folder);
+    const std::string moved = folder + "/books.mdb";
+    std::filesystem::copy_file(library, moved);
+    openOnFile(QString::fromStdString(moved));
+    window.reset();
+    browser::MainWindow& again = openOnFile("");
+    const std::string kept = std::filesystem::canonical(moved).string();
+    EXPECT_EQ(again.myDBName().toStdString(), kept);
+    EXPECT_TRUE(again.cbook.openOK());
+    EXPECT_EQ(again.history(), std::vector<std::string>{kept});
+}
+
+// A library seen for the first time keeps the window's place, made at least 3000 twips each
+// way and fitted to the screen.
+TEST_F(SettingsFileTest, ALibrarySeenForTheFirstTimeFitsTheWindow) {
+    browser::MainWindow& w = openOnFile("");
+    w.setGeometry(-300, 30, 100, 120);
+    ASSERT_TRUE(w.openBookLib(QString::fromStdString(library)));
+    EXPECT_EQ(w.frameGeometry().x(), 4);
+    EXPECT_EQ(w.frameGeometry().size(), QSize(200, 200));
+}
+
 TEST_F(SettingsFileTest, ALinkDocumentReopensAtItsClass) {
     setIniValue(iniFile, "books", "bookIndex1", platform::keyOfId(ids["Site"]).toStdString());
     setIniValue(iniFile, "books", "bookIndex2", platform::keyOfId(ids["Alpha"]).toStdString());
@@ -316,6 +344,26 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsSaidOnce) {
     EXPECT_EQ(w.statusText(1), "something else") << "said once";
     window.reset();
     EXPECT_EQ(readFile(iniFile), stored);
+}
+
+// The file cannot take the new contents (a full disk, here a limit on the size of files the
+// program may write): the status bar says so, though every key was accepted on the way.
+TEST_F(SettingsFileTest, AReplacementThatFailsIsSaid) {
+    browser::MainWindow& w = openOnFile(QString::fromStdString(library));
+    click("Alpha");
+    const std::string before = readFile(iniFile);
+    ASSERT_GT(before.size(), 64u);
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = kept;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    w.applyOptions(w.optionValues());  // saves
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    ::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(w.statusText(1), "The settings cannot be saved: the settings file or its folder cannot be written.");
+    EXPECT_EQ(readFile(iniFile), before);
 }
 
 TEST_F(SettingsFileTest, TheReadersLookIsSavedWhenItClosesAndOptionsReachAnOpenReader) {

@@ -377,7 +377,9 @@ TEST_F(TreeListsTest, PasswordCommandsReKeyTheClassOrTheLibrary) {
         ASSERT_TRUE(book.openDB(library));
         for (int32_t id : {int32_t(1), ids["Alpha"]})
             EXPECT_EQ(book.getPasswd(id), id == c.keyed ? c.answer : "ok") << c.prompt << " record " << id;
-        if (c.keyed) EXPECT_TRUE(book.putPasswd("ok", c.keyed));
+        if (c.keyed) {
+            EXPECT_TRUE(book.putPasswd("ok", c.keyed));
+        }
     }
 }
 

@@ -104,8 +104,9 @@ protected:
             return silenceAnswer;
         };
         answers.openFile = [this](const QString&, const QString&, const QString&) { return fileAnswer; };
-        platform::setOsOpener([this](const QUrl& url) {
+        platform::setOsOpener([this](const QUrl& url, const QString& workFolder) {
             handedToOS.push_back(url.toLocalFile().isEmpty() ? url.toString() : url.toLocalFile());
+            handedInFolder.push_back(workFolder);
             return true;
         });
         makeLibrary(library);
@@ -178,6 +179,7 @@ protected:
     std::shared_ptr<browser::MemorySettingsStore> settings;
     std::unique_ptr<browser::MainWindow> window;
     std::vector<QString> messages, offered, handedToOS;
+    std::vector<QString> handedInFolder;  // the working folder of each file handed to the system
     bool silenceAnswer = false;
     QString fileAnswer;
 };

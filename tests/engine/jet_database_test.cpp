@@ -304,7 +304,7 @@ TEST(JetDatabase, EveryWriteIsRefused) {
     auto db = open("library_basic.mdb");
     auto rs = db->openTable("tree");
     const std::vector<std::function<void()>> writes = {
-        [&] { db->createTable(engine::TableDef{"x", {{"id"}}, {}}); },
+        [&] { db->createTable(engine::TableDef{"x", {engine::FieldDef{.name = "id", .defaultValue = {}}}, {}}); },
         [&] { db->deleteTable("note"); },
         [&] { db->createProperty("tree", "p", DaoType::Long, Value(int32_t(1))); },
         [&] { rs->addNew(); },
@@ -350,7 +350,9 @@ TEST(JetDatabase, DamagedFilesGiveAClearError) {
             EXPECT_FALSE(c.code) << "opened";
         } catch (const engine::Error& e) {
             EXPECT_EQ(e.code(), c.code.value_or(ErrorCode::Corrupt)) << e.what();
-            if (e.code() == ErrorCode::Corrupt) EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos);
+            if (e.code() == ErrorCode::Corrupt) {
+                EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos);
+            }
         }
         EXPECT_EQ(testing_support::readFile(path), c.bytes);
     }

@@ -61,7 +61,9 @@ TEST_F(SqliteRecordset, SeekPositionsInIndexOrder) {
         tree->setIndex(c.index);
         tree->seek(c.op, c.key);
         EXPECT_EQ(tree->noMatch(), c.noMatch) << c.index << c.op << c.key;
-        if (!c.noMatch) EXPECT_EQ(walk(*tree), c.walked) << c.index << c.op << c.key;
+        if (!c.noMatch) {
+            EXPECT_EQ(walk(*tree), c.walked) << c.index << c.op << c.key;
+        }
     }
     EXPECT_EQ(errorOf([&] { tree->setIndex("nosuch"); }), ErrorCode::NotFound);
 }

@@ -16,7 +16,7 @@ namespace {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setOsOpener([this](const QUrl& url) {
+        platform::setOsOpener([this](const QUrl& url, const QString&) {
             opened.push_back(url);
             return systemAnswers;
         });

@@ -16,7 +16,9 @@ TEST(MakeViewer, KindsThisBuildOrPlatformLacksAreAbsent) {
     };
     for (const auto& [kind, compiledIn] : built) {
         auto viewer = platform::makeViewer(kind, &window);
-        if (!compiledIn) EXPECT_EQ(viewer, nullptr);
+        if (!compiledIn) {
+            EXPECT_EQ(viewer, nullptr);
+        }
         if (viewer) {
             EXPECT_EQ(viewer->kind(), kind);
             EXPECT_EQ(viewer->widget()->parentWidget(), &window);

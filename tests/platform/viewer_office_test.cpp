@@ -23,7 +23,7 @@ namespace {
 class OfficeViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::setOsOpener([this](const QUrl& url) {
+        platform::setOsOpener([this](const QUrl& url, const QString&) {
             handedToSystem.push_back(url);
             return true;
         });

@@ -129,6 +129,8 @@ TEST_F(ProfileFile, EditsOfKeysAndSections) {
              EXPECT_EQ(t.value("a", "k"), "1");
          },
          "[a]\r\nk=1\r\nn=2\r\n"},
+        {"a new section after a last line that ends in a CR only", "[a]\r\nk=v\r",
+         [](ProfileFile& t) { t.write("b", "n", "2"); }, "[a]\r\nk=v\r\n[b]\r\nn=2\r\n"},
         {"a key is deleted with its line end", "[a]\r\nk=1\r\nm=2\r\n",
          [](ProfileFile& t) { t.at("a", "K").DeleteKey(); }, "[a]\r\nm=2\r\n"},
         {"a section is deleted up to the next one", "; top\r\n[a]\r\nk=1\r\n\r\n[b]\r\nm=2\r\n",
@@ -150,6 +152,50 @@ TEST_F(ProfileFile, EditsOfKeysAndSections) {
         c.change(*this);
         EXPECT_EQ(readFile(file), c.after) << c.what;
     }
+}
+
+// Every character keeps its bytes: code page 936's own (even a second byte that is "]" or "["),
+// and GB18030's four-byte form for the others, whose bytes are never folded or split.
+TEST_F(ProfileFile, NamesAndValuesKeepEveryCharacter) {
+    struct Case {
+        const char* what;
+        std::string section, key, value;
+        std::string stored;  // the section's lines as the file holds them
+    } cases[] = {
+        {"a path with letters code page 936 lacks", "Bücher", "myDBName", "/home/jörg/Bücher",
+         "[B\xA8\xB9" "cher]\r\nmyDBName=/home/j\x81\x30\x8B\x32rg/B\xA8\xB9" "cher\r\n"},
+        {"second bytes that are brackets", "\u4e5a\u4e55", "\u4e5a", "\u4e55",
+         "[\x81]\x81[]\r\n\x81]=\x81[\r\n"},
+        {"a four-byte character before letters", "\U0001F600Ab", "\U0001F600K", "v",
+         "[\x94\x39\xFC\x36" "Ab]\r\n\x94\x39\xFC\x36" "K=v\r\n"},
+    };
+    for (const auto& c : cases) {
+        writeFile(file, "");
+        EXPECT_TRUE(write(c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(readFile(file), c.stored) << c.what;
+        EXPECT_EQ(value(c.section, c.key), c.value) << c.what;
+        EXPECT_EQ(settings::profileSections(file), std::vector<std::string>{c.section}) << c.what;
+    }
+    // ASCII letters after a four-byte character still match without regard to case; a name
+    // that differs in a character code page 936 lacks is another name.
+    writeFile(file, "");
+    write("\U0001F600Ab", "k", "1");
+    EXPECT_EQ(value("\U0001F600aB", "K"), "1");
+    write("j\u00f6rg", "k", "2");
+    write("j\u00e4rg", "k", "3");
+    EXPECT_EQ(value("j\u00f6rg", "k"), "2");
+    EXPECT_EQ(value("j\u00e4rg", "k"), "3");
+}
+
+// A change a batch refuses (a name the file cannot hold) makes the batch report failure; the
+// changes it took are written all the same.
+TEST_F(ProfileFile, ABatchReportsARefusedChangeAndWritesTheRest) {
+    writeFile(file, "[a]\r\n");
+    settings::ProfileBatch batch(file);
+    EXPECT_TRUE(write("a", "k", "1"));
+    EXPECT_FALSE(write("a]b", "k", "2"));
+    EXPECT_FALSE(batch.commit());
+    EXPECT_EQ(readFile(file), "[a]\r\nk=1\r\n");
 }
 
 TEST_F(ProfileFile, BadFilesReadAsMissingKeysAndKeepTheirBytesWhenWritten) {
@@ -183,7 +229,7 @@ TEST_F(ProfileFile, BadFilesReadAsMissingKeysAndKeepTheirBytesWhenWritten) {
 // Lists name only what a read can find: a name with a byte that is no code page 936 character
 // would come out with "?" in its place.
 TEST_F(ProfileFile, ListedNamesAreNamesAReadFinds) {
-    writeFile(file, "[\x9a]\r\nk=1\r\n[\xd6\xd0]\r\n\x9a=2\r\n\xce\xc4=3\r\nplain=4\r\n");
+    writeFile(file, "[\xff]\r\nk=1\r\n[\xd6\xd0]\r\n\x9a=2\r\n\xce\xc4=3\r\nplain=4\r\n");
     const std::vector<std::string> sections = settings::profileSections(file);
     EXPECT_EQ(sections, std::vector<std::string>{"\u4e2d"});
     EXPECT_EQ(settings::profileKeys(file, "\u4e2d"), (std::vector<std::string>{"\u6587", "plain"}));

@@ -279,3 +279,61 @@ TEST(RestTexts, DurationsAndDateTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The write seam, counting: each change of the file is one write or one writeTogether; a
+// second program may hold the file.
+class CountedValues : public settings::MemoryRestValues {
+public:
+    void write(const std::string& key, const std::string& value) override {
+        ++changes;
+        MemoryRestValues::write(key, value);
+    }
+    bool writeTogether(const std::vector<std::pair<std::string, std::string>>& keys, bool waitForOthers) override {
+        if (heldByAnother && !waitForOthers) return false;
+        ++changes;
+        for (const auto& [key, value] : keys) MemoryRestValues::write(key, value);
+        return true;
+    }
+    int changes = 0;
+    bool heldByAnother = false;
+};
+
+// The rest window's timer ticks ten times a second; the file changes at most once a second
+// (once more at the start), with both values each time, and never waits for another program.
+TEST(RestPeriodWrites, AtMostOnceASecondAndAgainWhenTheWindowGoesEarly) {
+    CountedValues stored;
+    double clock = 1'000'000'000;
+    ModRestTime control(stored, {[&clock] { return clock; }, {}});
+    control.startRestControl();
+    control.restTimeNead = 360;
+    RestPeriod period(control);
+    stored.changes = 0;
+    for (int tick = 0; tick < 120; ++tick, clock += 0.1) period.tick();  // 12 seconds
+    EXPECT_LE(stored.changes, 13);
+    EXPECT_GE(stored.changes, 11);
+    EXPECT_NEAR(settings::storedNumber(*stored.read("restTimeNead")), 360 - 11.9, 1.01);
+
+    // Another program holds the file: no tick waits for it, and the next free second catches up.
+    stored.heldByAnother = true;
+    const int before = stored.changes;
+    for (int tick = 0; tick < 30; ++tick, clock += 0.1) period.tick();
+    EXPECT_EQ(stored.changes, before);
+    stored.heldByAnother = false;
+    period.tick();
+    EXPECT_EQ(stored.changes, before + 1);
+    EXPECT_NEAR(settings::storedNumber(*stored.read("restTimeNead")), 360 - 15, 0.5);
+
+    // The window goes early: what the last tick found is stored, waiting for the file if need be.
+    clock += 0.5;
+    period.tick();
+    stored.heldByAnother = true;
+    period.storeOwed();
+    EXPECT_NEAR(settings::storedNumber(*stored.read("restTimeNead")), 360 - 15.5, 0.01);
+    const int afterEnd = stored.changes;
+    period.storeOwed();  // stored already
+    EXPECT_EQ(stored.changes, afterEnd);
+}
+
+}  // namespace

@@ -91,7 +91,9 @@ TEST_F(JetBasic, ContentDecodesByteForByteAndReEncodesToTheStoredBytes) {
         Bytes again = plain;
         ctreebook::encodeNr(again, d.size);
         EXPECT_EQ(Modcrc32::getCRC32(again), d.crc);
-        if (d.zed) EXPECT_TRUE(book.zipBin2bin(again));
+        if (d.zed) {
+            EXPECT_TRUE(book.zipBin2bin(again));
+        }
         EXPECT_EQ(sha256Hex(again), d.shaStored);
     }
     // The password row of class 6 is no document content.

@@ -29,7 +29,9 @@ void expectFields(engine::Database& db, const std::string& table, const std::vec
         SCOPED_TRACE(table + "." + want[i].name);
         EXPECT_EQ(def.fields[i].name, want[i].name);
         EXPECT_EQ(def.fields[i].type, want[i].type);
-        if (want[i].size) EXPECT_EQ(def.fields[i].size, want[i].size);
+        if (want[i].size) {
+            EXPECT_EQ(def.fields[i].size, want[i].size);
+        }
         EXPECT_EQ(def.fields[i].defaultValue, want[i].dflt);
         EXPECT_EQ(def.fields[i].allowZeroLength, want[i].zeroLength);
     }
@@ -179,7 +181,9 @@ TEST_P(Recognition, TellsLibrariesApartAndNeverChangesTheFile) {
         EXPECT_EQ(book.BTByID(1), "");
         book.closeDB();
         EXPECT_EQ(std::filesystem::exists(file), existed);
-        if (isFile) EXPECT_EQ(readFile(file), before);
+        if (isFile) {
+            EXPECT_EQ(readFile(file), before);
+        }
     } else {
         EXPECT_TRUE(book.openDB(file));
     }

@@ -6,6 +6,7 @@
 #include "aids/dictionary_build.h"
 #include "aids/explain_module.h"
 #include "app/vlib/command.h"
+#include "app/vlib/interrupt.h"
 #include "app/vlib/progress.h"
 #include "util/app_path.h"
 
@@ -49,7 +50,10 @@ int run(const std::vector<std::string>& raw) {
     if (args.positional.size() > 1 || !args.has("from")) return fail(Usage, "dict-build needs --from DIR (and OUT.mdb)");
     const std::string out = args.positional.empty() ? defaultDictionary() : args.positional[0];
     StageBars bars;
+    // Ctrl-C ends the build at its next step, and the temporary file goes with it.
+    InterruptGuard interruptible;
     const aids::BuildProgress progress = [&bars](const std::string& stage, uint64_t done, uint64_t total) {
+        if (InterruptGuard::requested()) throw InterruptedError();
         bars(stage, done, total);
     };
     try {
@@ -61,6 +65,9 @@ int run(const std::vector<std::string>& raw) {
         std::printf("built %s: %zu characters, %zu words, %zu idioms, %zu English words\n", out.c_str(),
                     rows.hz.size(), rows.ci.size(), rows.idioms.size(), rows.english.size());
         return Ok;
+    } catch (const InterruptedError&) {
+        bars.finish();
+        return fail(Interrupted, "interrupted: the dictionary was not written");
     } catch (const std::exception& e) {
         bars.finish();
         return fail(Failed, e.what());

@@ -52,7 +52,8 @@ void ProgressBar::draw() {
 std::string ProgressBar::render(const std::string& label, uint64_t done, uint64_t total, int width) {
     if (total == 0) return label + " " + std::to_string(done);
     done = std::min(done, total);
-    const std::string count = " " + std::to_string(done) + "/" + std::to_string(total);
+    // Appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string.
+    const std::string count = std::string(" ").append(std::to_string(done)).append("/").append(std::to_string(total));
     const int percent = int(done * 100 / total);
     char pct[8];
     std::snprintf(pct, sizeof pct, " %3d%%", percent);

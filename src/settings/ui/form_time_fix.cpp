@@ -71,6 +71,11 @@ void FormtimeFix::reject() {
     if (completed()) QDialog::reject();
 }
 
+void FormtimeFix::done(int result) {
+    if (!completed()) period_.storeOwed();
+    QDialog::done(result);
+}
+
 bool runRestWindow(ModRestTime& control, QWidget* parent) {
     FormtimeFix window(control, parent);
     if (!window.completed()) window.exec();

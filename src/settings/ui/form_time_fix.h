@@ -1,7 +1,7 @@
 // FormtimeFix: the rest window of the reading-time control. Titled "Note", it shows the fixed
 // caption "You Have Readed Too Long", the rest message, how much of the rest is done and the
-// day's reading time, refreshed every 100 ms, and goes by itself when the owed time is over.
-// It blocks the whole program meanwhile and refuses to be closed (close box, Alt+F4, Esc)
+// day's reading time, refreshed every 100 ms (and stored at most once a second), and goes by
+// itself when the owed time is over. It blocks the whole program meanwhile and refuses to be closed (close box, Alt+F4, Esc)
 // before its time; if it goes early all the same (the program is ending), the time still owed
 // stays stored for the next start.
 #pragma once
@@ -37,6 +37,8 @@ protected:
 
 public slots:
     void reject() override;
+    // Going early (the program is ending), the window stores the time still owed.
+    void done(int result) override;
 
 private:
     RestPeriod period_;

@@ -281,8 +281,9 @@ void FormBroserParam::chooseColour(int index) {
 void FormBroserParam::save() {
     values_.explainMode = explainModeOf(std::max(0, explainModeGroup->checkedId()));
     values_.explainPath = explainPathText->text().trimmed();
-    values_.iconType = std::max(0, iconTypeGroup->checkedId()) + 1;
-    values_.iconSize = kIconSizes[std::max(0, iconSizeGroup->checkedId())];
+    // A type or size from the settings file that no option shows stays as it is.
+    if (iconTypeGroup->checkedId() >= 0) values_.iconType = iconTypeGroup->checkedId() + 1;
+    if (iconSizeGroup->checkedId() >= 0) values_.iconSize = kIconSizes[iconSizeGroup->checkedId()];
     values_.segTimeLen = lengthOr(fieldNumber(segTimeText->text()) * 60, ModRestTime::kDefaultSegTimeLen);
     values_.restTimeLen = lengthOr(fieldNumber(restTimeText->text()), ModRestTime::kDefaultRestTimeLen);
     values_.backPicStretch = stretchGroup->checkedId() == 0;
