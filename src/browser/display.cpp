@@ -5,6 +5,7 @@
 #include "browser/picture_pane.h"
 #include "pictures/modGDIPlusResize.h"
 #include "pictures/picture_browser.h"
+#include "platform/chapter_list.h"
 #include "platform/colour.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
@@ -13,6 +14,7 @@
 #include "reader/form_book.h"
 #include "util/app_path.h"
 #include "util/codepage.h"
+#include "util/text_charset.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +96,12 @@ QString textOfAnsi(const store::Bytes& bytes) {
     return text;
 }
 
+// A text document's content in the character set detected; ANSI, by far the most common, a
+// stretch at a time.
+QString textOf(const store::Bytes& bytes) {
+    return util::detectTextCharset(bytes) == util::TextCharset::Ansi ? textOfAnsi(bytes) : q(util::decodeText(bytes));
+}
+
 // A document's decoded content: n is its length, -1 when it could not be read.
 struct Content {
     int32_t n = -1;
@@ -142,7 +150,7 @@ void MainWindow::showBookDoc(int32_t id) {
     if (read) {
         const std::string ext = s(format);
         if (clsFilePath::isTxtLiked(ext)) {
-            setTextDocument(n < 1 ? QString() : textOfAnsi(bytes));
+            setTextDocument(n < 1 ? QString() : textOf(bytes));
         } else if (clsFilePath::isJpgLiked(ext)) {
             showPicBytes(toByteArray(bytes), pictureOwnSize_);
         } else if (!clsFilePath::isLinked(ext)) {
@@ -173,6 +181,8 @@ void MainWindow::showBookDoc(int32_t id) {
 void MainWindow::setTextDocument(QString text) {
     rt1->setPlainText(std::move(text));
     rt1->setSelection(0, 2);
+    chapterList->hide();
+    chapterList->setText(rt1->toPlainText());
     Picture3->show();
     rt1->show();
     Picture3->raise();
@@ -321,7 +331,7 @@ QString MainWindow::showNextNR(int direction) {
     const int32_t id = platform::idOf(node);
     if (cbook.gsByid(id) != "txt") return {};
     store::Bytes bytes;
-    return cbook.getNR(id, bytes) > 0 ? textOfAnsi(bytes) : QString();
+    return cbook.getNR(id, bytes) > 0 ? textOf(bytes) : QString();
 }
 
 void MainWindow::refreshTextColour() {

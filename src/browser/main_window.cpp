@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -203,9 +204,11 @@ void MainWindow::buildControls() {
     rt1 = new platform::TextPane(Picture3);
     rt1->setObjectName("rt1");
     rt1->viewport()->installEventFilter(this);
-    auto* paneLayout = new QVBoxLayout(Picture3);
+    auto* paneLayout = new QHBoxLayout(Picture3);
     paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(0);
     paneLayout->addWidget(rt1);
+    buildChapterList(paneLayout);
     // The text pane's background picture is painted here, behind rt1.
     Picture3->installEventFilter(this);
 

@@ -5,7 +5,7 @@
 // Controls keep their design names as object names. Member definitions are spread over files
 // by topic: main_window.cpp (controls, menus, start-up, activation, shutdown), library_open.cpp,
 // tree_pane.cpp, doc_lists.cpp, display.cpp, search_panel.cpp, layout.cpp, viewers.cpp,
-// background_picture.cpp.
+// background_picture.cpp, chapters.cpp.
 #pragma once
 
 #include "aids/ui/explain_at_caret.h"
@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 
+class QBoxLayout;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -50,6 +51,10 @@ class FormBook;
 
 namespace pictures {
 class PictureBrowser;
+}
+
+namespace platform {
+class ChapterList;
 }
 
 namespace browser {
@@ -171,6 +176,10 @@ public:
     // picture drawn again, the text pane's colours matched.
     void windowActivated();
 
+    // ---- Chapters of the text shown ----
+    // F9: the chapter list gets the focus (when the text has chapters).
+    void openChapterList();
+
     // ---- Search ----
     void runSearch();
     // The content index searches use; null until the worker made it for the open library.
@@ -257,6 +266,8 @@ public:
     QFrame* Frame3 = nullptr;
     QTimer* Timer1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    // Beside rt1 in Picture3, shown for a text that has chapters.
+    platform::ChapterList* chapterList = nullptr;
     QMenu* pmenu = nullptr;
     QMenu* tmenu = nullptr;
 
@@ -414,6 +425,8 @@ private:
     // status bar at once, and an empty text brings the document's status line back.
     void reportDisplayProblem(const QString& text);
     void setTextDocument(QString text);
+    // The chapter list beside rt1, its keys, and the status line naming the current chapter.
+    void buildChapterList(QBoxLayout* paneLayout);
     void openFormBook(const QString& title, const QString& text, int caret);
     void recolourSubtree(QTreeWidgetItem* item, bool readed);
     void moveExplainOutline(const QPoint& globalPos);

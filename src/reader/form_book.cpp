@@ -3,6 +3,7 @@
 #include "reader/form_book.h"
 
 #include "aids/ui/explain_at_caret.h"
+#include "platform/chapter_list.h"
 #include "platform/colour.h"
 #include "platform/dialogs.h"
 #include "platform/named_button.h"
@@ -84,7 +85,8 @@ void FormBook::buildControls() {
     Command1->installEventFilter(this);
     Command3 = makeButton(this, "Command3", tr("Colour"), "Select back color ");
     Command2 = makeButton(this, "Command2", tr("Font"), "Select font ");
-    sizeButtons({cmdOK, Command6, Command5, Command1, Command3, Command2});
+    buildChapterList();
+    sizeButtons({cmdOK, Command6, Command5, Command1, Command3, Command2, cmdChapters});
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName("VScroll1");
     VScroll1->setRange(0, kVScrollRange);
@@ -164,8 +166,8 @@ void FormBook::activate() {
     if (handOverPending_) {
         handOverPending_ = false;
         if (!scrolling_) stop_ = false;
-        Label1->setText(titleStr_);
         setText(buffer_, selstart_, 5);
+        showTitle();
     }
     Timer1->start();
     drawFixedBackPic();
@@ -175,6 +177,7 @@ void FormBook::activate() {
 void FormBook::setText(const QString& text, int caret, int selLength) {
     rt1->setPlainText(text);
     rt1->setSelection(caret, selLength);
+    chapterList->setText(rt1->toPlainText());
 }
 
 int FormBook::GetLineCount() const { return rt1->lineCount(); }
@@ -251,12 +254,14 @@ void FormBook::layoutControls() {
     int left = width();
     for (QWidget* control : {static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(Command6),
                              static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command1),
-                             static_cast<QWidget*>(Command3), static_cast<QWidget*>(Command2)}) {
+                             static_cast<QWidget*>(Command3), static_cast<QWidget*>(Command2),
+                             static_cast<QWidget*>(cmdChapters)}) {
         left -= control->width() + kGap;
         control->move(left, top);
     }
     VScroll1->setGeometry(left - 16 - kGap, top, 16, cmdOK->height());
     Label1->setGeometry(kGap, top, std::max(Command1->x() - kGap, 0), cmdOK->height());
+    placeChapterList();
     Picture1->setGeometry(0, 0, width(), std::max(top, 0));
     renderBackPic();
 }
@@ -267,7 +272,8 @@ void FormBook::mousePressEvent(QMouseEvent* event) {
 }
 
 void FormBook::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) escapePressed();
+    if (event->key() == Qt::Key_Escape && chapterList->isVisible()) closeChapterList();
+    else if (event->key() == Qt::Key_Escape) escapePressed();
     else QWidget::keyPressEvent(event);
 }
 

@@ -11,8 +11,13 @@
 // stops a running scroll; Esc stops it, and Esc once stopped closes the reader. The first Esc
 // after opening only arms the stop, the second closes.
 //
+// The chapters of the text open in a list over the text (cmdChapters or F9; Esc or a choice
+// closes it); Ctrl+PgDown and Ctrl+PgUp step to the next and previous chapter, and the title
+// label names the chapter at the top of the text.
+//
 // Member definitions: form_book.cpp (controls, hand-over, keys and mouse, look),
-// form_book_scroll.cpp (auto-scroll), form_book_background.cpp (background picture).
+// form_book_scroll.cpp (auto-scroll), form_book_background.cpp (background picture),
+// form_book_chapters.cpp (chapters).
 #pragma once
 
 #include "aids/ui/tool_tips.h"
@@ -31,6 +36,10 @@ class QTimer;
 
 namespace aids {
 class ExplainModule;
+}
+
+namespace platform {
+class ChapterList;
 }
 
 namespace reader {
@@ -120,6 +129,8 @@ public:
     const QImage& backPicture() const { return backPicture_; }
     // The balloons of the word explanation, attached to rt1's viewport.
     const aids::ToolTips& tips() const { return tips_; }
+    // cmdChapters and F9: opens the chapter list over the text, or closes it.
+    void toggleChapterList();
 
     // ---- Controls (design names) ----
     platform::TextPane* rt1 = nullptr;
@@ -133,6 +144,8 @@ public:
     QPushButton* Command6 = nullptr;
     QScrollBar* VScroll1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QPushButton* cmdChapters = nullptr;
+    platform::ChapterList* chapterList = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -146,6 +159,12 @@ protected:
 
 private:
     void buildControls();
+    void buildChapterList();
+    // Over the left part of the text, the height of the text area.
+    void placeChapterList();
+    void closeChapterList();
+    // Label1: the title handed over and the current chapter.
+    void showTitle();
     // Activation: a pending hand-over is put into rt1, the timer runs, the background is drawn.
     void activate();
     // rt1 takes the text with the caret at `caret` and `selLength` characters selected.

@@ -4,6 +4,7 @@
 #include "store/ctreebook.h"
 #include "store/values.h"
 #include "util/codepage.h"
+#include "util/text_charset.h"
 #include "util/crc32.h"
 #include "util/path_text.h"
 
@@ -123,7 +124,7 @@ int32_t ctreebook::getCurrNR(Bytes& bytes) {
 std::string ctreebook::getTextNR(int32_t id) {
     Bytes bytes;
     if (gsByid(id) != "txt" || getNR(id, bytes) <= 0) return {};
-    return util::ansiToUtf8(bytes);
+    return util::decodeText(bytes);
 }
 
 std::string ctreebook::getHtmNR(int32_t id) {

@@ -224,7 +224,7 @@ public:
     int32_t getNRfull(int32_t id, Bytes& bytes, std::string& gs, bool& readed, engine::Date& dt,
                       int32_t& pid, int32_t& crc);
     int32_t getCurrNR(Bytes& bytes);
-    std::string getTextNR(int32_t id);  // "txt" documents only
+    std::string getTextNR(int32_t id);  // "txt" documents only, in the character set detected
     std::string getHtmNR(int32_t id);   // "htm"/"html" documents as plain text
 
     // Rewrites the content of an existing content row from the first n bytes. Afterwards

@@ -12,6 +12,7 @@
 #include "store/values.h"
 #include "util/codepage.h"
 #include "util/path_text.h"
+#include "util/text_charset.h"
 
 namespace store {
 namespace edit {
@@ -113,12 +114,7 @@ bool readFileDocument(const std::string& fileName, const std::string& gs, bool a
         return true;
     }
     if (!readBytes(file, doc.content, reason)) return false;
-    if (doc.gs == "txt") {
-        if (clsFilePath::binIsUnicode(doc.content))
-            clsFilePath::unicode2ANSI(doc.content);
-        else if (clsFilePath::binIsUTF8(doc.content))
-            clsFilePath::UTF82ANSI(doc.content);
-    }
+    if (doc.gs == "txt") util::convertTextToAnsi(doc.content);
     return true;
 }
 

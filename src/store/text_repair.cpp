@@ -1,6 +1,7 @@
 // Character-set and HTML conversions of stored documents, rewritten in place.
 #include "store/ctreebook.h"
 #include "util/codepage.h"
+#include "util/text_charset.h"
 
 namespace store {
 
@@ -19,9 +20,9 @@ bool ctreebook::HtmToTxt(int32_t id) {
 
 bool ctreebook::uncode2ansi(int32_t id) {
     return rewriteContent(id, [](Bytes& bytes) {
-        if (clsFilePath::binIsUnicode(bytes)) return clsFilePath::unicode2ANSI(bytes) > 0;
-        if (clsFilePath::binIsUTF8(bytes)) return clsFilePath::UTF82ANSI(bytes) > 0;
-        return false;
+        if (util::detectTextCharset(bytes) == util::TextCharset::Ansi) return false;
+        util::convertTextToAnsi(bytes);
+        return true;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace util {
@@ -133,12 +134,129 @@ size_t ansiPrefixLength(const Bytes& ansi, size_t limit) {
     return i;
 }
 
-std::string utf16leToUtf8(const uint8_t* data, size_t size) {
-    thread_local Converter conv("UTF-8", "UTF-16LE");
+namespace {
+
+std::string utf16ToUtf8(Converter& conv, const uint8_t* data, size_t size) {
     return conv.run(data, size & ~size_t{1}, [](const uint8_t*, size_t left, std::string& out) {
         out += '?';
         return left < 2 ? left : size_t{2};
     });
+}
+
+}  // namespace
+
+std::string utf16leToUtf8(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "UTF-16LE");
+    return utf16ToUtf8(conv, data, size);
+}
+
+std::string utf16beToUtf8(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "UTF-16BE");
+    return utf16ToUtf8(conv, data, size);
+}
+
+std::string big5ToUtf8(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "BIG5-HKSCS");
+    return conv.run(data, size, [](const uint8_t* in, size_t left, std::string& out) {
+        out += '?';
+        return in[0] >= 0x81 && left >= 2 ? size_t{2} : size_t{1};
+    });
+}
+
+bool isBig5(const uint8_t* data, size_t size) {
+    thread_local Converter conv("UTF-8", "BIG5-HKSCS");
+    bool whole = true;
+    conv.run(data, size, [&whole](const uint8_t* in, size_t left, std::string&) {
+        if (!(left == 1 && in[0] >= 0x81)) whole = false;  // only a lead byte cut off by the end
+        return left;
+    });
+    return whole;
+}
+
+std::u16string utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
+    const size_t size = utf8.size();
+    for (size_t i = 0; i < size;) {
+        size_t len = utf8SequenceLength(p + i, size - i);
+        uint32_t c = p[i];
+        if (len == 1 && c >= 0x80) {
+            c = 0xFFFD;
+        } else if (len > 1) {
+            c &= 0x7Fu >> len;
+            for (size_t k = 1; k < len; ++k) c = c << 6 | (p[i + k] & 0x3Fu);
+        }
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        uint32_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool isValidUtf8(const uint8_t* data, size_t size, bool endMayCut) {
+    size_t i = 0;
+    while (i < size) {
+        const uint8_t b = data[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        const size_t have = std::min(len, size - i);
+        if (have < len && !endMayCut) return false;
+        if (have > 1 && (data[i + 1] < low || data[i + 1] > high)) return false;
+        for (size_t k = 2; k < have; ++k)
+            if ((data[i + k] & 0xC0) != 0x80) return false;
+        i += have;
+    }
+    return true;
 }
 
 }  // namespace util

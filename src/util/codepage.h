@@ -28,6 +28,18 @@ std::string ansiToUtf8(const Bytes& ansi);
 Bytes utf8ToUtf16le(std::string_view utf8);
 // UTF-16 little-endian bytes (an odd last byte is ignored) -> UTF-8 text.
 std::string utf16leToUtf8(const uint8_t* data, size_t size);
+// The same for UTF-16 big-endian bytes.
+std::string utf16beToUtf8(const uint8_t* data, size_t size);
+// Big5 bytes (with the Hong Kong extensions) -> UTF-8 text.
+std::string big5ToUtf8(const uint8_t* data, size_t size);
+// True if the bytes are Big5 throughout, a character cut by the end of the bytes allowed.
+bool isBig5(const uint8_t* data, size_t size);
+// UTF-8 text <-> UTF-16 code units in the machine's order (undecodable bytes become U+FFFD).
+std::u16string utf8ToUtf16(std::string_view utf8);
+std::string utf16ToUtf8(std::u16string_view utf16);
+// True if the bytes are valid UTF-8 throughout (no overlong forms, no surrogates); with
+// endMayCut, a sequence cut short by the end of the bytes counts as valid.
+bool isValidUtf8(const uint8_t* data, size_t size, bool endMayCut = false);
 
 // The length in bytes of the ANSI character that starts at p, given `left` bytes from p on
 // (left > 0): 4 for GB18030's four-byte form, 2 after any other lead byte 0x81..0xFE, else 1;

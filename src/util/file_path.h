@@ -170,7 +170,7 @@ public:
     int32_t saveBinFile(const std::string& file, const Bytes& bytes);
     // The file's bytes decoded as code page 936; "" when missing.
     std::string loadTxtFile(const std::string& file) const;
-    // The file's text, detected as UTF-16 LE, UTF-8 or code page 936.
+    // The file's text in the character set detected (util/text_charset.h).
     std::string loadTxtFileWithConv(const std::string& file) const;
     // Replaces the file with the text in code page 936, no terminator.
     void saveTxtFile(const std::string& file, const std::string& text);
@@ -188,9 +188,10 @@ public:
     std::string loadHtmToTxt(const std::string& file) const;
 
     // ---- Character-set detection and conversion ------------------------------------------------
-    // Samples at most the first 1001 bytes: true for pure ASCII, for a first byte above 127 in
-    // the second half of the sample, and for text whose high bytes start three-byte UTF-8
-    // sequences (E0..EF) in more than 90 % of the steps; false for no bytes.
+    // Looks at the first 1001 bytes only: true when they are valid UTF-8 and the sampling
+    // accepts them: pure ASCII, a first byte above 127 in the second half of the sample, or
+    // high bytes that start three-byte sequences (E0..EF) in more than 90 % of the steps;
+    // false for no bytes.
     static bool binIsUTF8(const Bytes& bytes);
     // True if EF BB BF occurs at a position 0 ... min(last index, 500) - 10.
     static bool binIsUTF8_3(const Bytes& bytes);

@@ -24,12 +24,10 @@ std::string roundedUp(double value, const char* unit, bool noUnit) {
     return noUnit ? std::string(text) : std::string(text) + unit;
 }
 
-}  // namespace
-
-// Samples at most the first 1001 bytes. The loop bound m comes from the remaining length but
-// is compared with the index itself, so a first high byte beyond the middle of the sample
-// reports UTF-8 at once; stored contents are decoded under exactly this rule.
-bool clsFilePath::binIsUTF8(const Bytes& bytes) {
+// The sampling of binIsUTF8 over at most the first 1001 bytes. The loop bound m comes from the
+// remaining length but is compared with the index itself, so a first high byte beyond the
+// middle of the sample passes at once.
+bool utf8BySampling(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return false;
     const int64_t upper = static_cast<int64_t>(bytes.size()) - 1;
     const int64_t n = std::min<int64_t>(upper, 1000);
@@ -52,6 +50,15 @@ bool clsFilePath::binIsUTF8(const Bytes& bytes) {
     }
     if (i >= m) return true;
     return steps > 0 && static_cast<double>(sequences) / static_cast<double>(steps) > 0.9;
+}
+
+}  // namespace
+
+// Whatever the sampling says, a sample that is not valid UTF-8 is not UTF-8: the sampling alone
+// takes short code page 936 texts (the two bytes of 书) for it. Only the sample is checked, so
+// the cost stays the same for any size.
+bool clsFilePath::binIsUTF8(const Bytes& bytes) {
+    return utf8BySampling(bytes) && util::isValidUtf8(bytes.data(), std::min<size_t>(bytes.size(), 1001), true);
 }
 
 bool clsFilePath::binIsUTF8_3(const Bytes& bytes) { return markInHead(bytes, {0xEF, 0xBB, 0xBF}, 500); }

@@ -4,6 +4,7 @@
 #include "util/file_path.h"
 #include "util/html_text.h"
 #include "util/path_text.h"
+#include "util/text_charset.h"
 
 #include <cstdio>
 #include <fstream>
@@ -78,11 +79,7 @@ std::string clsFilePath::getFromTxtFile(const std::string& file) const { return 
 std::string clsFilePath::loadTxtFileWithConv(const std::string& file) const {
     Bytes bytes;
     if (loadBinFile(file, bytes) == 0) return {};
-    if (binIsUnicode(bytes))
-        unicode2ANSI(bytes);
-    else if (binIsUTF8(bytes))
-        UTF82ANSI(bytes);
-    return util::ansiToUtf8(bytes);
+    return util::decodeText(bytes);
 }
 
 void clsFilePath::saveTxtFile(const std::string& file, const std::string& text) {

@@ -56,6 +56,26 @@ TEST_F(VlibEdit, ImportThenExportGivesTheSameFiles) {
     EXPECT_NE(book.getIDByPath("Again/Deeper/书 Books/file2"), 0);
 }
 
+TEST_F(VlibEdit, ChaptersOfATextAddedInUtf16WithoutAMark) {
+    // Offsets count UTF-16 code units with each CR LF as one, as the reader shows the text.
+    const std::u16string text = u"書名\r\n第一章 出發\r\n他走了很遠的路，終於到了。\r\n　第二章 歸來  \r\n";
+    std::string bytes;
+    for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    const std::string file = dir.file("story.txt");
+    writeFile(file, bytes);
+    ASSERT_EQ(vlib({"create", lib}).rc, 0);
+    ASSERT_EQ(vlib({"add", lib, "1", file}).rc, 0);
+    store::ctreebook book;
+    ASSERT_TRUE(book.openDB(lib));
+    const int32_t id = book.getIDByPath("story");
+    ASSERT_NE(id, 0);
+    Outcome r = vlib({"chapters", lib, std::to_string(id)});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "3\t第一章 出發\n24\t第二章 歸來\n");
+    EXPECT_EQ(vlib({"chapters", lib, "1"}).rc, 1);  // a class
+    EXPECT_EQ(vlib({"chapters", lib}).rc, 2);
+}
+
 TEST_F(VlibEdit, CheckReportsADamagedDocument) {
     const fs::path src = fs::path(dir.path()) / "src";
     makeFiles(src, 2, 3000);

@@ -60,6 +60,11 @@ TEST(EditRecords, FilesBecomeDocumentsInCodePage936) {
         utf16.push_back(static_cast<uint8_t>(c & 0xFF));
         utf16.push_back(static_cast<uint8_t>(c >> 8));
     }
+    Bytes utf16NoMark(utf16.begin() + 2, utf16.end());
+    utf16NoMark.insert(utf16NoMark.end(), {'\r', 0, '\n', 0});
+    // 中文的故事 in Big5, as texts from Taiwan come.
+    const Bytes big5 = {0xA4, 0xA4, 0xA4, 0xE5, 0xAA, 0xBA, 0xAC, 0x47, 0xA8, 0xC6, 0xA1, 0x41,
+                        0xB3, 0x6F, 0xAC, 0x4F, 0xA4, 0xA4, 0xA4, 0xE5, 0xAA, 0xBA, 0xAC, 0x47, 0xA8, 0xC6, 0xA1, 0x43};
     const Bytes binary = {0, 1, 2, 0xFF, 0xFE, 0xE4, 0xB8};
     struct Case {
         std::string name;
@@ -70,6 +75,9 @@ TEST(EditRecords, FilesBecomeDocumentsInCodePage936) {
         {"utf8.txt", bytesOf(chinese), "txt", gbk(chinese)},
         {"utf16.TXT", utf16, "txt", gbk(chinese)},
         {"ansi.txt", gbk(chinese), "txt", gbk(chinese)},
+        {"utf16-no-mark.txt", utf16NoMark, "txt", gbk(chinese + "\r\n")},
+        {"big5.txt", big5, "txt", gbk("中文的故事，這是中文的故事。")},
+        {"short-gbk.txt", gbk("书"), "txt", gbk("书")},
         {"plain.txt", bytesOf("just ASCII"), "txt", bytesOf("just ASCII")},
         {"data.bin", binary, "bin", binary},
         {"empty.txt", {}, "txt", {}},
@@ -96,6 +104,22 @@ TEST(EditRecords, FilesBecomeDocumentsInCodePage936) {
     EXPECT_EQ(content(b, b.insertFile(1, url)), bytesOf("https://example.org/"));
     EXPECT_EQ(b.insertFile(1, lib.dir.file("missing.txt")), 0);
     EXPECT_EQ(b.insertFile(1, lib.dir.path()), 0);  // a folder is no file
+}
+
+TEST(EditRecords, UnicodeTextKeepsEveryCharacterThroughImportShowAndExport) {
+    TestLibrary lib;
+    ctreebook& b = lib.book;
+    // Characters code page 936 lacks: an emoji, a rare given name, Korean, a French accent mark.
+    const std::string text = "Chapitre 1 — Noël 😀\r\n王𠀀的故事，한글，ẞ。\r\n";
+    const std::string file = lib.dir.file("rare.txt");
+    writeFile(file, text);
+    const int32_t id = b.insertFile(1, file);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(b.getTextNR(id), text);
+    const std::string out = lib.dir.file("out.txt");
+    ASSERT_TRUE(b.saveToFile(id, out));
+    const std::string exported = testing_support::readFile(out);
+    EXPECT_EQ(util::ansiToUtf8(reinterpret_cast<const uint8_t*>(exported.data()), exported.size()), text);
 }
 
 TEST(EditRecords, InsertOrUpdateRewritesTheDocumentOfTheSameTitleAndFormat) {

@@ -27,7 +27,7 @@ Bytes repeat(const Bytes& unit, int times) {
 }
 std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-TEST(CharsetDetection, Utf8SamplingRule) {
+TEST(CharsetDetection, Utf8NeedsTheSamplingAndValidBytes) {
     const Bytes gbk = util::utf8ToAnsi("中文内容，这是一个测试");
     const Bytes utf8 = bytesOf("中文内容，这是一个测试");
     struct Case {
@@ -38,11 +38,13 @@ TEST(CharsetDetection, Utf8SamplingRule) {
         {"pure ASCII", bytesOf(std::string(2000, 'a')), true},
         {"UTF-8 Chinese", utf8 + utf8 + utf8, true},
         {"code page 936 Chinese", gbk + gbk + gbk, false},
-        // The first high byte lies beyond the sample's middle: reported without checking.
-        {"600 ASCII bytes, then code page 936", bytesOf(std::string(600, 'a')) + repeat(gbk, 40), true},
+        // The sampling passes these, but they are no valid UTF-8.
+        {"600 ASCII bytes, then code page 936", bytesOf(std::string(600, 'a')) + repeat(gbk, 40), false},
+        {"code page 936 with E0..EF leads", repeat({0xE0, 0xA1, 0x20}, 30) + Bytes{0xD6, 0xD0} + bytesOf(std::string(1000, 'x')), false},
+        {"the two bytes of 书", util::utf8ToAnsi("书"), false},
+        // Valid UTF-8 that the sampling refuses: its first high byte starts a two-byte sequence.
+        {"UTF-8 Latin letters", bytesOf("Café crème") + utf8, false},
         {"short ASCII lead, then code page 936", bytesOf(std::string(100, 'a')) + repeat(gbk, 40), false},
-        // Lead bytes E0..EF in more than 90 % of the steps before another high byte.
-        {"code page 936 with E0..EF leads", repeat({0xE0, 0xA1, 0x20}, 30) + Bytes{0xD6, 0xD0} + bytesOf(std::string(1000, 'x')), true},
         {"no bytes", {}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(clsFilePath::binIsUTF8(c.bytes), c.isUtf8) << c.what;
