@@ -83,7 +83,7 @@ std::string convertToNative(const std::string& inPath, const std::string& outPat
         return inPath + ": " + e.what();
     }
     const std::string temp = temporaryBeside(outPath);
-    Copying copying{progress};
+    Copying copying{progress, 0, 0, {}};
     std::error_code ec;
     try {
         auto to = engine::createDatabase(temp, kLocale, kDbVersion40);

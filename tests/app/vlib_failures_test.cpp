@@ -61,7 +61,9 @@ TEST_F(VlibFailures, AnImportKilledAnywhereOpensWithAllOrNothingOfIt) {
         const std::string lib = library("lib" + std::to_string(c.lines) + ".mdb");
         importKilledAfter(lib, big.string(), c.lines);
         undone = undone || hotJournal(lib);
-        if (c.storeFirst) EXPECT_TRUE(ctreebook::isVYNEFile(lib));
+        if (c.storeFirst) {
+            EXPECT_TRUE(ctreebook::isVYNEFile(lib));
+        }
         const vlib_test::Result info = vlib({"info", lib});
         EXPECT_EQ(info.rc, 0) << info.err;
         EXPECT_TRUE(contains(info.out, "book library: yes")) << info.out;

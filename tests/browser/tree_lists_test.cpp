@@ -333,8 +333,12 @@ TEST_F(TreeListsTest, CommandsWithoutALibraryOrOnAnEmptyClass) {
         c.select(w);
         EXPECT_EQ(w.cbook.openOK(), !c.library.empty()) << c.state;
         EXPECT_EQ(w.nodeByKey("1id") != nullptr, !c.library.empty()) << c.state;
-        if (c.library == library) EXPECT_NE(node("Beta"), nullptr) << c.state;
-        if (c.emptyList) EXPECT_EQ(w.ListView1->topLevelItemCount(), 0) << c.state;
+        if (c.library == library) {
+            EXPECT_NE(node("Beta"), nullptr) << c.state;
+        }
+        if (c.emptyList) {
+            EXPECT_EQ(w.ListView1->topLevelItemCount(), 0) << c.state;
+        }
         w.findChild<QAction*>("menu_更改当前书类口令")->trigger();
         EXPECT_EQ(w.statusText(1), c.classPasswordStatus) << c.state;
         w.findChild<QAction*>("menu_更改书库口令")->trigger();
