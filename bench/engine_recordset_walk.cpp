@@ -26,7 +26,7 @@ engine::FieldDef field(const char* name, engine::DaoType type, int size, const c
     f.name = name;
     f.type = type;
     f.size = size;
-    if (def) f.defaultValue = def;
+    if (def) f.defaultValue = std::string(def);  // GCC 12 warns falsely (-Wrestrict) on assigning the pointer
     f.allowZeroLength = type == engine::DaoType::Text;
     return f;
 }

@@ -119,8 +119,8 @@ TEST(DictionaryWrite, WhatABuildEndedByForceLeftIsRemovedByTheNext) {
     if (child == 0) ::_exit(0);
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);  // a process that is gone
-    const std::string left = out.file("." + std::string(aids::kDictionaryFileName) + ".building-" + std::to_string(child));
-    const std::string running = out.file("." + std::string(aids::kDictionaryFileName) + ".building-1");
+    const std::string left = out.file(std::string(".").append(aids::kDictionaryFileName).append(".building-").append(std::to_string(child)));  // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
+    const std::string running = out.file(std::string(".").append(aids::kDictionaryFileName).append(".building-1"));
     for (const std::string& name : {left, left + "-journal", running}) testing_support::writeFile(name, "partial");
     testing_support::writeFile(out.file(".other.mdb.building-" + std::to_string(child)), "not ours");
     aids::writeDictionary({}, path);

@@ -250,9 +250,9 @@ TEST(ExplainText, LongExplanationsAreCutOnlyWhenLongAndOfManyLines) {
 
     // Characters, not bytes, are counted and kept.
     std::string chinese;
-    for (int i = 0; i < 10; ++i) chinese += (i ? "\n" : "") + std::string("汉字汉字汉字汉字汉字汉字汉字汉字汉字汉字");
+    for (int i = 0; i < 10; ++i) chinese.append(i ? "\n" : "").append("汉字汉字汉字汉字汉字汉字汉字汉字汉字汉字");  // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
     std::string first150;
-    for (int i = 0; i < 7; ++i) first150 += (i ? "\n" : "") + std::string("汉字汉字汉字汉字汉字汉字汉字汉字汉字汉字");
+    for (int i = 0; i < 7; ++i) first150.append(i ? "\n" : "").append("汉字汉字汉字汉字汉字汉字汉字汉字汉字汉字");
     first150 += "\n汉字汉";  // 7 * 20 + 7 line feeds + 3 = 150 characters
     EXPECT_EQ(aids::balloonText(chinese), first150 + " ......");
 }

@@ -33,7 +33,7 @@ inline Result vlib(const std::vector<std::string>& args, const std::string& inpu
     testing_support::TempDir dir;
     testing_support::writeFile(dir.file("in"), input);
     std::string cmd = shellPrefix + VLIB_PATH;
-    for (const std::string& a : args) cmd += " " + quoted(a);
+    for (const std::string& a : args) cmd.append(" ").append(quoted(a));  // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
     cmd += " <" + quoted(dir.file("in")) + " 2>" + quoted(dir.file("err"));
     Result r;
     FILE* p = popen(cmd.c_str(), "r");

@@ -31,7 +31,7 @@ protected:
         // (id, pid) in an order that is neither id nor pid order.
         const std::pair<int, int> rows[] = {{1, 0}, {12, 3}, {3, 1}, {9, 3}, {2, 1}, {7, 3}, {4, 1}, {5, 9}};
         db->beginTrans();
-        for (const auto& [id, pid] : rows) engine_test::addRecord(*tree, id, pid, "t" + std::to_string(id), pid != 3);
+        for (const auto& [id, pid] : rows) engine_test::addRecord(*tree, id, pid, std::string("t").append(std::to_string(id)), pid != 3);  // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
         db->commitTrans();
     }
     testing_support::TempDir dir;

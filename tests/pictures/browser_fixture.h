@@ -52,7 +52,7 @@ protected:
         ids["Sub"] = book.insertPathBT("Sub", ids["Pics"]);
         ids["Yellow"] = book.insertRec(ids["Sub"], "Yellow", "png", png(Qt::yellow));
         ids["Many"] = book.insertPathBT("Many", 1);
-        for (int i = 0; i < 20; ++i) book.insertRec(ids["Many"], "m" + std::to_string(i), "png", png(QColor(i * 10, 0, 0)));
+        for (int i = 0; i < 20; ++i) book.insertRec(ids["Many"], std::string("m").append(std::to_string(i)), "png", png(QColor(i * 10, 0, 0)));  // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
         ids["Empty"] = book.insertPathBT("Empty", 1);
         book.insertNRBT(ids["Empty"], "Only", "words");
         ids["Locked"] = book.insertPathBT("Locked", 1);

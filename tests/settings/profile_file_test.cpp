@@ -311,7 +311,9 @@ TEST_F(ProfileFile, TwoProgramsWritingAtOnceKeepEachOthersKeys) {
     }
     for (int program = 0; program < 2; ++program)
         for (int i = 0; i < kKeys; ++i)
-            EXPECT_EQ(value("shared", "p" + std::to_string(program) + "k" + std::to_string(i)), std::to_string(i));
+            // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
+            EXPECT_EQ(value("shared", std::string("p").append(std::to_string(program)).append("k").append(std::to_string(i))),
+                      std::to_string(i));
 }
 
 TEST_F(ProfileFile, AFileChangedByAnotherProgramIsReadAgain) {

@@ -95,7 +95,7 @@ TEST(NameSorting, ByWriteTime) {
     std::vector<std::string> names;
     auto now = std::filesystem::file_time_type::clock::now();
     for (int i = 0; i < 3; ++i) {
-        names.push_back(dir.file("f" + std::to_string(i)));
+        names.push_back(dir.file(std::string("f").append(std::to_string(i))));  // appended: GCC 12 warns falsely (-Wrestrict) on "literal" + a temporary string
         testing_support::writeFile(names.back(), "");
         std::filesystem::last_write_time(names.back(), now - std::chrono::hours(i));
     }
