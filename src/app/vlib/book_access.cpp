@@ -43,4 +43,14 @@ int openFileAndId(const std::vector<std::string>& raw, const std::string& usage,
 
 bool recordExists(store::ctreebook& book, int32_t id) { return book.getRecByID(id); }
 
+int readDocument(store::ctreebook& book, int32_t id, store::Bytes& content) {
+    if (!recordExists(book, id)) return fail(Failed, "there is no record " + std::to_string(id));
+    if (book.pathByid(id)) return fail(Failed, "record " + std::to_string(id) + " is a class");
+    if (book.getNR(id, content) <= 0) {
+        content.clear();
+        if (book.sizeByidNR(id) > 0) return fail(Failed, "the content of record " + std::to_string(id) + " is damaged");
+    }
+    return Ok;
+}
+
 }  // namespace vlib

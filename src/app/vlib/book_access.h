@@ -27,4 +27,8 @@ int openFileAndId(const std::vector<std::string>& raw, const std::string& usage,
 // Whether the record exists in the main table.
 bool recordExists(store::ctreebook& book, int32_t id);
 
+// Reads the decoded content of document id into content (empty for an empty document). Ok, or
+// the exit code after the reason was printed: no such record, a class, damaged content.
+int readDocument(store::ctreebook& book, int32_t id, store::Bytes& content);
+
 }  // namespace vlib

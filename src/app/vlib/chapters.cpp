@@ -15,12 +15,9 @@ int run(const std::vector<std::string>& raw) {
     store::ctreebook book;
     int32_t id = 0;
     if (int rc = openFileAndId(raw, "chapters needs FILE and ID", book, id); rc != Ok) return rc;
-    if (!recordExists(book, id)) return fail(Failed, "there is no record " + std::to_string(id));
-    if (book.pathByid(id)) return fail(Failed, "record " + std::to_string(id) + " is a class");
-    if (book.gsByid(id) != "txt") return fail(Failed, "record " + std::to_string(id) + " is not a text document");
     engine::Bytes content;
-    if (book.getNR(id, content) <= 0 && book.sizeByidNR(id) > 0)
-        return fail(Failed, "the content of record " + std::to_string(id) + " is damaged");
+    if (int rc = readDocument(book, id, content); rc != Ok) return rc;
+    if (book.gsByid(id) != "txt") return fail(Failed, "record " + std::to_string(id) + " is not a text document");
     // Offsets count as the text pane counts: UTF-16 code units, each line end as one.
     std::string text = util::decodeText(content);
     util::replaceAll(text, "\r\n", "\n");
