@@ -8,7 +8,8 @@ namespace {
 
 // Where a line too long for one block is cut: after the last space or punctuation mark in the
 // block's final stretch, so that the cut falls where a line would wrap anyway; else at the
-// longest length, moved back off a surrogate pair.
+// longest length, moved back off a surrogate pair. Looks at the text up to from + the longest
+// length only, so the cut is the same whether or not more text has arrived.
 qsizetype cutPoint(const QString& text, qsizetype from) {
     constexpr qsizetype kSearch = 256;
     const qsizetype limit = from + TextBlocks::kMaxBlockLength;
@@ -21,32 +22,59 @@ qsizetype cutPoint(const QString& text, qsizetype from) {
 
 }  // namespace
 
-void TextBlocks::reset(QString text) {
+void TextBlocks::reset(QString text, bool whole) {
     text_ = std::move(text);
+    whole_ = whole;
+    done_ = false;
+    frontier_ = 0;
     starts_.clear();
-    starts_.push_back(0);
+    sums_.clear();
+    exact_.clear();
+}
+
+void TextBlocks::append(QStringView more) { text_.append(more); }
+
+void TextBlocks::finish() { whole_ = true; }
+
+void TextBlocks::push(qsizetype end, qsizetype next) {
+    const int block = count();
+    starts_.push_back(quint32(frontier_));
+    exact_.push_back(false);
+    // The new node sums the heights from its range's start, found from the prefix sums.
+    const size_t first = size_t(block) & size_t(block + 1);
+    const qint64 height = estimate_ ? estimate_(end - frontier_) : 0;
+    sums_.push_back(height + top(block) - top(int(first)));
+    frontier_ = next;
+}
+
+void TextBlocks::cutThrough(qsizetype offset) {
     const QStringView view(text_);
-    qsizetype pos = 0;
-    while (true) {
-        const qsizetype newline = view.indexOf(u'\n', pos);
+    while (!done_ && frontier_ <= offset) {
+        const qsizetype newline = view.indexOf(u'\n', frontier_);
         const qsizetype lineEnd = newline < 0 ? view.size() : newline;
-        while (lineEnd - pos > kMaxBlockLength) {
-            pos = cutPoint(text_, pos);
-            starts_.push_back(quint32(pos));
+        if (lineEnd - frontier_ > kMaxBlockLength) {
+            const qsizetype cut = cutPoint(text_, frontier_);
+            push(cut, cut);
+        } else if (newline >= 0) {
+            push(newline, newline + 1);
+        } else if (whole_) {
+            push(view.size(), view.size());
+            done_ = true;
+        } else {
+            break;  // the line's end has not arrived yet
         }
-        if (newline < 0) break;
-        pos = newline + 1;
-        starts_.push_back(quint32(pos));
     }
-    starts_.shrink_to_fit();
-    sums_.assign(starts_.size(), 0);
-    exact_.assign(starts_.size(), false);
+}
+
+bool TextBlocks::cutSome(qsizetype length) {
+    cutThrough(frontier_ + length);
+    return !done_;
 }
 
 qsizetype TextBlocks::end(int block) const {
-    if (block + 1 >= count()) return text_.size();
-    const qsizetype next = start(block + 1);
-    return text_[next - 1] == u'\n' ? next - 1 : next;
+    if (block + 1 >= count() && done_) return text_.size();
+    const qsizetype next = block + 1 < count() ? start(block + 1) : frontier_;
+    return next > 0 && text_[next - 1] == u'\n' ? next - 1 : next;
 }
 
 int TextBlocks::blockAt(qsizetype offset) const {
@@ -54,9 +82,10 @@ int TextBlocks::blockAt(qsizetype offset) const {
     return std::max(int(after - starts_.begin()) - 1, 0);
 }
 
-void TextBlocks::setEstimates(const std::function<int(qsizetype length)>& estimate) {
+void TextBlocks::setEstimates(Estimate estimate) {
+    estimate_ = std::move(estimate);
     const size_t n = starts_.size();
-    for (size_t i = 0; i < n; ++i) sums_[i] = estimate(end(int(i)) - start(int(i)));
+    for (size_t i = 0; i < n; ++i) sums_[i] = estimate_(end(int(i)) - start(int(i)));
     // Linear build: each node passes its sum on to its parent.
     for (size_t i = 0; i < n; ++i) {
         const size_t parent = i | (i + 1);
@@ -94,7 +123,7 @@ int TextBlocks::blockAtY(qint64 y) const {
             y -= sums_[pos - 1];
         }
     }
-    return std::clamp(int(pos), 0, count() - 1);
+    return std::clamp(int(pos), 0, std::max(count() - 1, 0));
 }
 
 }  // namespace platform

@@ -27,6 +27,12 @@ constexpr size_t kKeptLayouts = 512;
 constexpr qint64 kStepScreens = 3;
 // The scroll bar's range stays below this many units.
 constexpr qint64 kMaxBarRange = qint64(1) << 30;
+// Characters cut into blocks at once: when a text is shown (enough for a close estimate of its
+// height), in each slice on the event loop (about a millisecond), and when the view needs the
+// next block.
+constexpr qsizetype kFirstCut = qsizetype(1) << 16;
+constexpr qsizetype kSliceCut = qsizetype(1) << 20;
+constexpr qsizetype kReachCut = qsizetype(1) << 14;
 
 // One pass in place: QString::replace moves the whole rest of the text for every thousand
 // matches, which takes seconds on a long text with Windows line ends.
@@ -73,53 +79,167 @@ TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
-    blocks_.reset(QString());
-    relayout(0);
+    loadTimer_.setInterval(0);
+    connect(&loadTimer_, &QTimer::timeout, this, &TextPane::loadSlice);
+    setPlainText(QString());
 }
 
 TextPane::~TextPane() = default;
 
 void TextPane::setPlainText(QString text) {
+    ++textNumber_;
+    feeder_ = nullptr;
+    carry_.clear();
     blocks_.reset(withNewlines(std::move(text)));
+    begin(0);
+}
+
+void TextPane::loadText(Feeder feeder, qsizetype room, qsizetype expectedLength) {
+    ++textNumber_;
+    feeder_ = std::move(feeder);
+    carry_.clear();
+    blocks_.reset(QString(), false);
+    blocks_.reserve(room);
+    if (feedPiece()) begin(expectedLength);  // the first screen's text; a failure left the pane empty
+}
+
+void TextPane::begin(qsizetype expectedLength) {
+    expectedLength_ = expectedLength;
     caret_ = anchor_ = 0;
     topBlock_ = 0;
     topInBlock_ = 0;
     shownTop_ = -1;
+    blocks_.cutSome(kFirstCut);
+    loadThrough(0);  // the first block, however long its line
     relayout(0);
+    loadTimer_.start();
     emit caretOffsetChanged(0);
     emit selectionChanged();
     QAccessibleTextCursorEvent moved(this, 0);
     QAccessible::updateAccessibility(&moved);
 }
 
+bool TextPane::feedPiece() {
+    if (!feeder_) return false;
+    QString piece;
+    const Feed feed = feeder_(piece);
+    if (feed == Feed::Failed) {
+        // Half a text is never shown as if it were the whole.
+        setPlainText(QString());
+        announce(&TextPane::textLoadFailed);
+        return false;
+    }
+    piece.prepend(carry_);
+    carry_.clear();
+    if (feed == Feed::More && piece.endsWith(u'\r')) {
+        carry_ = piece.right(1);
+        piece.chop(1);
+    }
+    blocks_.append(withNewlines(std::move(piece)));
+    if (feed == Feed::Whole) {
+        feeder_ = nullptr;
+        blocks_.finish();
+        announce(&TextPane::textLoaded);
+    }
+    return true;
+}
+
+void TextPane::announce(void (TextPane::*signal)()) {
+    QTimer::singleShot(0, this, [this, signal, number = textNumber_] {
+        if (number == textNumber_) emit(this->*signal)();
+    });
+}
+
+void TextPane::completeText() {
+    while (feedPiece()) {
+    }
+}
+
+QString TextPane::toPlainText() {
+    completeText();
+    return blocks_.text();
+}
+
+qsizetype TextPane::length() {
+    completeText();
+    return loadedLength();
+}
+
+void TextPane::loadThrough(qsizetype offset) {
+    while (!blocks_.allCut() && blocks_.cutEnd() <= offset) {
+        blocks_.cutThrough(offset);
+        if (!blocks_.allCut() && blocks_.cutEnd() <= offset && !feedPiece()) break;
+    }
+}
+
+bool TextPane::reach(int block) {
+    while (block >= blocks_.count()) {
+        const int before = blocks_.count();
+        blocks_.cutSome(kReachCut);
+        if (blocks_.count() == before) return false;
+    }
+    return true;
+}
+
+bool TextPane::cutOrFeed() {
+    const int before = blocks_.count();
+    blocks_.cutSome(kSliceCut);
+    if (blocks_.count() > before) return true;
+    return !blocks_.allCut() && feedPiece();  // all that came is cut
+}
+
+void TextPane::loadSlice() {
+    cutOrFeed();
+    if (blocks_.allCut()) loadTimer_.stop();
+    if (!verticalScrollBar()->isSliderDown()) syncScrollBar();  // the bar grows with the text cut
+}
+
+qint64 TextPane::uncutHeight() const {
+    if (blocks_.allCut()) return 0;
+    const qsizetype cut = blocks_.cutEnd();
+    const qsizetype rest = std::max(expectedLength_, loadedLength()) - cut;
+    if (rest <= 0) return 0;
+    // At the height per character of what is cut, or of the first lines' sample.
+    if (cut > 0) return qint64(double(blocks_.totalHeight()) / double(cut) * double(rest));
+    return qint64(double(rest) / charsPerLine_ * lineHeight_);
+}
+
 QString TextPane::selectedText() const { return blocks_.text().mid(selectionStart(), selectionEnd() - selectionStart()); }
 
-void TextPane::selectAll() { placeCaret(length(), 0); }
+void TextPane::selectAll() {
+    completeText();
+    placeCaret(loadedLength(), 0);
+}
 
 void TextPane::copy() const {
     if (hasSelection()) QApplication::clipboard()->setText(selectedText());
 }
 
 QString TextPane::blockText(qsizetype offset, qsizetype* blockStart) const {
+    // Held in a cut block: the caret's and the selection's places always are.
     const int block = blocks_.blockAt(offset);
     *blockStart = blocks_.start(block);
     return blocks_.text().mid(*blockStart, blocks_.end(block) - *blockStart);
 }
 
 void TextPane::setCaretOffset(qsizetype offset) {
+    loadThrough(offset);
     placeCaret(offset, offset);
     ensureCaretVisible();
 }
 
 void TextPane::setSelection(qsizetype start, qsizetype length) {
-    const qsizetype from = std::clamp<qsizetype>(start, 0, this->length());
-    placeCaret(std::min(from + std::max<qsizetype>(length, 0), this->length()), from);
+    const qsizetype end = std::max<qsizetype>(start, 0) + std::max<qsizetype>(length, 0);
+    loadThrough(end);
+    const qsizetype from = std::clamp<qsizetype>(start, 0, loadedLength());
+    placeCaret(std::min(end, loadedLength()), from);
     ensureCaretVisible();
 }
 
 void TextPane::placeCaret(qsizetype caret, qsizetype anchor) {
-    caret = std::clamp<qsizetype>(caret, 0, length());
-    anchor = std::clamp<qsizetype>(anchor, 0, length());
+    caret = std::clamp<qsizetype>(caret, 0, loadedLength());
+    anchor = std::clamp<qsizetype>(anchor, 0, loadedLength());
+    blocks_.cutThrough(std::max(caret, anchor));
     if (caret == caret_ && anchor == anchor_) return;
     const bool caretMoved = caret != caret_;
     const bool selectionWas = hasSelection();
@@ -178,6 +298,7 @@ void TextPane::relayout(qsizetype keepAtTop) {
         lines > 1 ? double(probe.lineAt(lines - 1).textStart()) / (lines - 1)
                   : std::max(1.0, sample.size() * laidOutWidth_ / std::max(probe.lineAt(0).naturalTextWidth(), 1.0));
     const double lineHeight = lineHeight_;
+    charsPerLine_ = perLine;
     blocks_.setEstimates([perLine, lineHeight](qsizetype length) {
         const double lines = std::max(1.0, std::ceil(double(length) / perLine));
         return int(std::min(std::lround(lines * lineHeight), long(INT_MAX)));
@@ -185,9 +306,11 @@ void TextPane::relayout(qsizetype keepAtTop) {
     showOffsetAtTop(keepAtTop);
 }
 
-int TextPane::lineCount() const { return int(std::lround(double(blocks_.totalHeight()) / lineHeight_)); }
+int TextPane::lineCount() const {
+    return int(std::lround(double(blocks_.totalHeight() + uncutHeight()) / lineHeight_));
+}
 
-qint64 TextPane::contentHeight() const { return blocks_.totalHeight() + bottomRoom_; }
+qint64 TextPane::contentHeight() const { return blocks_.totalHeight() + uncutHeight() + bottomRoom_; }
 
 void TextPane::setBottomRoom(int pixels) {
     if (pixels == bottomRoom_) return;
@@ -205,8 +328,8 @@ void TextPane::setTop(int block, qint64 inBlock) {
     const int viewHeight = viewport()->height();
     qint64 shown = exactHeight(topBlock_) - topInBlock_;
     int next = topBlock_ + 1;
-    for (; shown < viewHeight && next < blocks_.count(); ++next) shown += exactHeight(next);
-    if (next == blocks_.count() && shown + bottomRoom_ < viewHeight) scrollByPixels(shown + bottomRoom_ - viewHeight);
+    for (; shown < viewHeight && reach(next); ++next) shown += exactHeight(next);
+    if (shown + bottomRoom_ < viewHeight && !reach(next)) scrollByPixels(shown + bottomRoom_ - viewHeight);
     syncScrollBar();
     viewMoved();
     viewport()->update();
@@ -217,8 +340,8 @@ void TextPane::scrollByPixels(qint64 dy) {
     qint64 in = topInBlock_ + dy;
     while (in < 0 && block > 0) in += exactHeight(--block);
     in = std::max<qint64>(in, 0);
-    while (block + 1 < blocks_.count() && in >= exactHeight(block)) in -= exactHeight(block++);
-    if (block + 1 == blocks_.count()) in = std::min<qint64>(in, exactHeight(block) + bottomRoom_);
+    while (in >= exactHeight(block) && reach(block + 1)) in -= exactHeight(block++);
+    if (!reach(block + 1)) in = std::min<qint64>(in, exactHeight(block) + bottomRoom_);
     topBlock_ = block;
     topInBlock_ = in;
 }
@@ -227,9 +350,14 @@ void TextPane::jumpTo(qint64 y) {
     const qint64 maxTop = std::max<qint64>(contentHeight() - viewport()->height(), 0);
     if (y >= maxTop) {
         // The end is shown exactly, whatever the estimates above it.
+        completeText();
+        blocks_.cutAll();
         const int last = blocks_.count() - 1;
         setTop(last, exactHeight(last) + bottomRoom_);
         return;
+    }
+    // A place in the estimated rest: the text is cut (and loaded) as far as it.
+    while (blocks_.totalHeight() <= y && cutOrFeed()) {
     }
     const int block = blocks_.blockAtY(std::max<qint64>(y, 0));
     const qint64 in = y - blocks_.top(block);
@@ -278,7 +406,9 @@ void TextPane::viewMoved() {
 }
 
 void TextPane::showOffsetAtTop(qsizetype offset) {
-    const int block = blocks_.blockAt(std::clamp<qsizetype>(offset, 0, length()));
+    loadThrough(offset);
+    offset = std::clamp<qsizetype>(offset, 0, loadedLength());
+    const int block = blocks_.blockAt(offset);
     const QTextLine line = layout(block)->lineForTextPosition(int(offset - blocks_.start(block)));
     setTop(block, line.isValid() ? qint64(line.y()) : 0);
 }
@@ -318,7 +448,7 @@ qsizetype TextPane::offsetAt(QPoint point) {
     const qreal y = std::clamp(qreal(point.y()), 0.0, qreal(std::max(viewport()->height() - 1, 0)));
     int block = topBlock_;
     qreal blockTop = qreal(-topInBlock_);
-    while (block + 1 < blocks_.count() && blockTop + exactHeight(block) <= y) blockTop += exactHeight(block++);
+    while (blockTop + exactHeight(block) <= y && reach(block + 1)) blockTop += exactHeight(block++);
     QTextLayout* laid = layout(block);
     QTextLine line = laid->lineAt(laid->lineCount() - 1);
     for (int i = 0; i < laid->lineCount(); ++i) {
@@ -331,6 +461,7 @@ qsizetype TextPane::offsetAt(QPoint point) {
 }
 
 QRect TextPane::characterRect(qsizetype offset) {
+    if (offset >= blocks_.cutEnd() && !blocks_.allCut()) return {};
     const int block = blocks_.blockAt(offset);
     const std::optional<qreal> top = screenY(block);
     if (!top) return {};
@@ -354,7 +485,7 @@ void TextPane::paintEvent(QPaintEvent*) {
     const qsizetype from = selectionStart();
     const qsizetype to = selectionEnd();
     qreal y = qreal(-topInBlock_);
-    for (int block = topBlock_; block < blocks_.count() && y < viewport()->height(); ++block) {
+    for (int block = topBlock_; y < viewport()->height() && reach(block); ++block) {
         QTextLayout* laid = layout(block);
         const qsizetype start = blocks_.start(block);
         const qsizetype end = blocks_.end(block);

@@ -10,6 +10,12 @@
 // Line ends "\r\n" and "\r" are taken as "\n", as a text editor takes them, so offsets match
 // what a plain text edit of the same text would give.
 //
+// A text is shown before all of it is cut into blocks, or before all of it has arrived: a text
+// handed over whole is cut a slice at a time on the event loop, and a text loaded in pieces
+// (loadText) takes a piece from its feeder a slice at a time too. Whatever needs a place beyond
+// what is cut or loaded (the caret put far on, Ctrl+End, select all, the scroll bar dragged to
+// the end, the whole text asked for) first cuts or loads as far as it needs, at once.
+//
 // The user selects with mouse and keyboard (Shift with arrows, Home/End, Page Up/Down, Ctrl
 // with them for words and the whole text), copies (Ctrl+C) and selects all (Ctrl+A). The
 // vertical scroll bar counts pixels of the estimated height; scrolling by wheel, keys or small
@@ -23,6 +29,9 @@
 
 #include <QAbstractScrollArea>
 
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -38,10 +47,24 @@ public:
     ~TextPane() override;
 
     // Shows the text from its start, the caret at 0 and nothing selected. A text moved in is
-    // kept without a copy.
+    // kept without a copy. Ends a load in progress.
     void setPlainText(QString text);
-    QString toPlainText() const { return blocks_.text(); }
-    qsizetype length() const { return blocks_.text().size(); }
+
+    // A text that arrives in pieces: the feeder sets the next piece and answers whether more
+    // follow, the text is whole, or its source failed.
+    enum class Feed { More, Whole, Failed };
+    using Feeder = std::function<Feed(QString& piece)>;
+    // Shows the text the feeder gives, from its first piece on; room: the length the text will
+    // not exceed, expectedLength: the length it is expected to have (for the scroll bar).
+    // A failing feeder leaves the pane empty. Ends a load in progress (its feeder is dropped).
+    void loadText(Feeder feeder, qsizetype room, qsizetype expectedLength);
+    bool loading() const { return bool(feeder_); }
+    // Takes every piece now: the text is whole (or empty, if its feeder failed).
+    void completeText();
+
+    // The whole text, and its length: a load in progress is completed first.
+    QString toPlainText();
+    qsizetype length();
 
     // The caret, and with the anchor the selection between them.
     qsizetype caretOffset() const { return caret_; }
@@ -80,6 +103,10 @@ public:
     QRect characterRect(qsizetype offset);
 
 signals:
+    // A loaded text is whole, or its feeder failed (the pane is then empty); both come from the
+    // event loop, never for a text replaced meanwhile.
+    void textLoaded();
+    void textLoadFailed();
     void caretOffsetChanged(qsizetype offset);
     void topOffsetChanged(qsizetype offset);
     void selectionChanged();
@@ -100,6 +127,24 @@ protected:
 private:
     enum class Move { NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, LineStart, LineEnd,
                       TextStart, TextEnd, NextPage, PreviousPage };
+
+    // Shows the new text in the blocks (whole or its first piece) from its start.
+    void begin(qsizetype expectedLength);
+    // Takes the feeder's next piece; false when there is none (no feeder, or it failed).
+    bool feedPiece();
+    // Cuts (and loads) until the block holding the offset is cut, or the text's end.
+    void loadThrough(qsizetype offset);
+    // Cuts the text that has arrived until the block exists; false past the text's end.
+    bool reach(int block);
+    // Cuts a slice more of the text that has arrived, or else takes a piece; false when
+    // neither is left (or the feeder failed).
+    bool cutOrFeed();
+    // One slice of the work left on the event loop.
+    void loadSlice();
+    // The estimated height of the text not cut into blocks yet.
+    qint64 uncutHeight() const;
+    qsizetype loadedLength() const { return blocks_.text().size(); }
+    void announce(void (TextPane::*signal)());
 
     // The block's layout, made and measured on first use.
     QTextLayout* layout(int block);
@@ -130,6 +175,12 @@ private:
     std::optional<qreal> screenY(int block);
 
     TextBlocks blocks_;
+    Feeder feeder_;
+    QString carry_;  // a '\r' that ended a piece, waiting to see whether '\n' follows
+    qsizetype expectedLength_ = 0;
+    QTimer loadTimer_;
+    quint64 textNumber_ = 0;  // counts the texts shown, so that stale news is dropped
+    double charsPerLine_ = 1;
     std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
     int topBlock_ = 0;
     qint64 topInBlock_ = 0;

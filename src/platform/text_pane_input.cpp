@@ -45,6 +45,7 @@ void TextPane::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextPane::moveCaret(Move move, bool keepAnchor) {
+    if (move == Move::TextEnd) completeText();
     if (move == Move::NextPage || move == Move::PreviousPage) {
         // The caret keeps its place on screen while the text moves a screen; at either end of
         // the text it goes to that end.
@@ -53,7 +54,8 @@ void TextPane::moveCaret(Move move, bool keepAnchor) {
         const qint64 before = topY();
         scrollByPixels(move == Move::NextPage ? viewport()->height() : -viewport()->height());
         setTop(topBlock_, topInBlock_);
-        const qsizetype to = topY() != before ? offsetAt(onScreen) : move == Move::NextPage ? length() : 0;
+        const qsizetype to = topY() != before ? offsetAt(onScreen)
+                               : move == Move::NextPage ? blocks_.end(blocks_.count() - 1) : 0;
         placeCaret(to, keepAnchor ? anchor_ : to);
         ensureCaretVisible();
         return;
@@ -76,7 +78,7 @@ qsizetype TextPane::movedOffset(Move move) {
     case Move::NextChar:
     case Move::NextWord:
         if (at < blockLength) return start + laid->nextCursorPosition(at, mode);
-        return block + 1 < blocks_.count() ? blocks_.start(block + 1) : caret_;
+        return reach(block + 1) ? blocks_.start(block + 1) : caret_;
     case Move::PreviousChar:
     case Move::PreviousWord: {
         if (at > 0) return start + laid->previousCursorPosition(at, mode);
@@ -93,7 +95,7 @@ qsizetype TextPane::movedOffset(Move move) {
         const int target = line.lineNumber() + (move == Move::NextLine ? 1 : -1);
         if (target >= 0 && target < laid->lineCount()) return start + laid->lineAt(target).xToCursor(x);
         if (move == Move::NextLine) {
-            if (block + 1 >= blocks_.count()) return length();
+            if (!reach(block + 1)) return blocks_.end(block);
             return blocks_.start(block + 1) + layout(block + 1)->lineAt(0).xToCursor(x);
         }
         if (block == 0) return 0;
@@ -113,7 +115,7 @@ qsizetype TextPane::movedOffset(Move move) {
     case Move::TextStart:
         return 0;
     case Move::TextEnd:
-        return length();
+        return loadedLength();
     case Move::NextPage:
     case Move::PreviousPage:
         break;

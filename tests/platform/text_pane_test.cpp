@@ -3,6 +3,7 @@
 #include "platform/text_blocks.h"
 #include "platform/text_pane.h"
 #include "support/novel_text.h"
+#include "support/wait.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -67,6 +68,7 @@ TEST(TextBlocks, CutsLinesAndLongLinesIntoBlocks) {
     for (const Case& c : cases) {
         TextBlocks blocks;
         blocks.reset(c.text);
+        blocks.cutAll();
         EXPECT_EQ(blocks.count(), c.blocks) << c.what;
         // Blocks tile the text: each starts where the one before ended, or after its line end.
         for (int b = 0; b + 1 < blocks.count(); ++b) {
@@ -82,13 +84,48 @@ TEST(TextBlocks, ALongLineIsNotCutInsideASurrogatePair) {
     while (text.size() < 9000) text += QString::fromUcs4(U"𠀀");
     TextBlocks blocks;
     blocks.reset(text);
+    blocks.cutAll();
     ASSERT_GT(blocks.count(), 1);
     for (int b = 1; b < blocks.count(); ++b) EXPECT_FALSE(text[blocks.start(b)].isLowSurrogate());
+}
+
+TEST(TextBlocks, TextCutInPiecesAsItArrivesGivesTheBlocksOfTheWholeText) {
+    const QString texts[] = {novelText(300'000), QString(9000, u'字') + "\n\nab\n" + QString(5000, u'x') + " y",
+                             "\n\n\n", "a\n"};
+    const auto estimate = [](qsizetype length) { return int(length / 7 + 3); };
+    for (const QString& text : texts) {
+        TextBlocks whole;
+        whole.reset(text);
+        whole.setEstimates(estimate);
+        whole.cutAll();
+        for (const qsizetype piece : {qsizetype(1), qsizetype(4099), qsizetype(70'000)}) {
+            TextBlocks pieces;
+            pieces.reset(QString(), false);
+            pieces.setEstimates(estimate);
+            for (qsizetype at = 0; at < text.size(); at += piece) {
+                pieces.append(QStringView(text).mid(at, piece));
+                pieces.cutSome(piece / 2 + 1);
+            }
+            EXPECT_FALSE(pieces.allCut()) << "the last line waits for the text to be whole";
+            pieces.finish();
+            pieces.cutAll();
+            ASSERT_TRUE(pieces.allCut());
+            ASSERT_EQ(pieces.count(), whole.count()) << piece;
+            for (int b = 0; b < whole.count(); ++b) {
+                ASSERT_EQ(pieces.start(b), whole.start(b)) << piece << " block " << b;
+                ASSERT_EQ(pieces.end(b), whole.end(b)) << piece << " block " << b;
+                ASSERT_EQ(pieces.top(b), whole.top(b)) << piece << " block " << b;
+            }
+            EXPECT_EQ(pieces.totalHeight(), whole.totalHeight());
+            EXPECT_EQ(pieces.blockAtY(whole.totalHeight() / 2), whole.blockAtY(whole.totalHeight() / 2));
+        }
+    }
 }
 
 TEST(TextBlocks, HeightsSumAndFindTheirBlocks) {
     TextBlocks blocks;
     blocks.reset(QString(1000, u'\n'));
+    blocks.cutAll();
     blocks.setEstimates([](qsizetype) { return 10; });
     EXPECT_EQ(blocks.totalHeight(), 10010);
     EXPECT_EQ(blocks.blockAtY(0), 0);
@@ -100,6 +137,54 @@ TEST(TextBlocks, HeightsSumAndFindTheirBlocks) {
     EXPECT_EQ(blocks.blockAtY(59), 3);
     EXPECT_EQ(blocks.blockAtY(60), 4);
     EXPECT_EQ(blocks.totalHeight(), 10030);
+}
+
+// A feeder giving the text in pieces of `piece` characters, failing instead of the piece after
+// `failAfter` pieces.
+TextPane::Feeder piecesOf(const QString& text, qsizetype piece, int failAfter = -1) {
+    auto at = std::make_shared<qsizetype>(0);
+    auto given = std::make_shared<int>(0);
+    return [=](QString& next) {
+        if ((*given)++ == failAfter) return TextPane::Feed::Failed;
+        next = text.mid(*at, piece);
+        *at += piece;
+        return *at >= text.size() ? TextPane::Feed::Whole : TextPane::Feed::More;
+    };
+}
+
+TEST(TextPane, ATextLoadedInPiecesIsTheTextGivenWhole) {
+    const QString text = novelText(300'000, "\r\n");  // pieces of 997 cut some "\r\n" in two
+    Pane p(QString("before"));
+    const auto loadedNews = countOf(p.pane, &TextPane::textLoaded);
+    p.pane.loadText(piecesOf(text, 997), text.size(), text.size());
+    ASSERT_TRUE(p.pane.loading());
+    EXPECT_TRUE(p.pane.characterRect(0).isValid()) << "shown from its first piece";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !p.pane.loading(); }, 60000));
+    ASSERT_TRUE(testing_support::deliverPosted());
+    EXPECT_EQ(*loadedNews, 1);
+    EXPECT_EQ(p.pane.toPlainText(), QString(text).replace("\r\n", "\n"));
+}
+
+TEST(TextPane, AFailingFeederLeavesThePaneEmptyAndAReplacedTextHasNoNews) {
+    const QString text = novelText(300'000);
+    Pane p(QString("before"));
+    const auto loadedNews = countOf(p.pane, &TextPane::textLoaded);
+    const auto failedNews = countOf(p.pane, &TextPane::textLoadFailed);
+    p.pane.loadText(piecesOf(text, 10'000, 5), text.size(), text.size());
+    EXPECT_EQ(p.pane.toPlainText(), QString()) << "never the half text";
+    EXPECT_FALSE(p.pane.loading());
+    ASSERT_TRUE(testing_support::deliverPosted());
+    EXPECT_EQ(*failedNews, 1);
+
+    p.pane.loadText(piecesOf(text, 10'000, 5), text.size(), text.size());
+    p.pane.completeText();
+    p.pane.setPlainText("after");  // before the news of the failure is delivered
+    p.pane.loadText(piecesOf(text, 10'000), text.size(), text.size());
+    p.pane.setPlainText("last");  // the load is dropped unfinished
+    ASSERT_TRUE(testing_support::deliverPosted());
+    EXPECT_EQ(*failedNews, 1);
+    EXPECT_EQ(*loadedNews, 0);
+    EXPECT_EQ(p.pane.toPlainText(), "last");
 }
 
 TEST(TextPane, OffsetsCountLineEndsAsOneCharacter) {
