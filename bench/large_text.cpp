@@ -8,7 +8,9 @@
 //   reader_large_text_open  the reader handed its whole text against the 50 KB story (<= 2)
 //   large_text_jump         the caret moved to its last character and painted, against its
 //                           first screen (<= 1.5)
-// Every side ends with the event pass that paints the window.
+// Every side ends with the event pass that paints the window. The novel is read on the event
+// loop after its first screen: the memory is taken once it is whole, and the jump, as a reader
+// presses Ctrl+End, once it is whole too (the wait for it is not timed).
 #include "browser_support.h"
 #include "support/bench.h"
 
@@ -16,6 +18,7 @@
 #include "reader/form_book.h"
 #include "util/codepage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 
@@ -23,6 +26,7 @@
 #include <malloc.h>
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -98,6 +102,11 @@ void showDocument(int32_t id) {
     benchmark::DoNotOptimize(window->rt1->topOffset());
 }
 
+// The rest of the novel read, on the event loop as the window reads it.
+void untilWhole() {
+    while (window->rt1->loading()) platform::yield(0);
+}
+
 void openReader(const QString& text) {
     book->hide();
     book->setBuffer(text);
@@ -116,14 +125,23 @@ long statusKb(const char* field) {
 }
 
 // The highest resident size while the novel comes into the window, above what it was before
-// (with the story shown and freed memory given back).
+// (with the story shown and freed memory given back), taken once the whole novel is read.
 double memoryGrowthShowingTheNovel() {
     showDocument(storyId);
     malloc_trim(0);
     const long before = statusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak from now
     showDocument(novelId);
+    untilWhole();
     return double(statusKb("VmHWM:") - before) * 1024.0;
+}
+
+// Seconds that work takes.
+double secondsOf(const std::function<void()>& work) {
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 }  // namespace
@@ -143,13 +161,16 @@ void registerBenchmarks() {
         setUp);
     bench::pair(
         "reader_large_text_open", [] { openReader(novelText); }, [] { openReader(storyText); }, setUp);
-    bench::pair(
+    bench::sampled(
         "large_text_jump",
         [] {
-            window->rt1->setCaretOffset(0);
-            window->rt1->setCaretOffset(window->rt1->length());
-            platform::yield(0);
-            benchmark::DoNotOptimize(window->rt1->topOffset());
+            showDocument(novelId);
+            untilWhole();
+            return secondsOf([] {
+                window->rt1->setCaretOffset(window->rt1->length());
+                platform::yield(0);
+                benchmark::DoNotOptimize(window->rt1->topOffset());
+            });
         },
-        [] { showDocument(novelId); }, setUp);
+        [] { return secondsOf([] { showDocument(novelId); }); }, setUp, 9);
 }

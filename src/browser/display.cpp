@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "platform/viewer_manual.h"
 #include "reader/form_book.h"
+#include "store/content_stream.h"
 #include "util/app_path.h"
 #include "util/codepage.h"
 #include "util/text_charset.h"
@@ -71,27 +72,44 @@ bool looksLikeAddress(const QString& target) {
            target.startsWith("www.", Qt::CaseInsensitive);
 }
 
-// ANSI bytes as text, decoded a stretch of lines at a time, so that no UTF-8 copy of a long
-// text is ever held beside it. A line end byte never lies inside a character, so cutting after
-// one keeps every character whole; a stretch without one runs on to the next line end.
-QString textOfAnsi(const store::Bytes& bytes) {
-    constexpr size_t kStretch = size_t(1) << 20;
-    const uint8_t* data = bytes.data();
-    const size_t size = bytes.size();
-    QString text;
-    text.reserve(qsizetype(size));  // never more characters than bytes
-    for (size_t pos = 0; pos < size;) {
-        size_t end = std::min(pos + kStretch, size);
-        if (end < size) {
-            if (const void* last = memrchr(data + pos, '\n', end - pos)) {
-                end = size_t(static_cast<const uint8_t*>(last) - data) + 1;
+// ANSI text decoded a piece at a time, straight to UTF-16: each piece up to its last line end
+// (a line end byte never lies inside a character), or, on a line running on, up to its last
+// whole character; the rest waits for the next piece.
+class AnsiPieces {
+public:
+    QString decode(const uint8_t* data, size_t size, bool last) {
+        if (!pending_.empty()) {
+            pending_.insert(pending_.end(), data, data + size);
+            data = pending_.data();
+            size = pending_.size();
+        }
+        size_t end = size;
+        if (!last) {
+            if (const void* lineEnd = memrchr(data, '\n', size)) {
+                end = size_t(static_cast<const uint8_t*>(lineEnd) - data) + 1;
             } else {
-                const void* next = memchr(data + end, '\n', size - end);
-                end = next ? size_t(static_cast<const uint8_t*>(next) - data) + 1 : size;
+                end = 0;
+                while (end + 4 <= size) end += util::ansiCharLength(data + end, size - end);
             }
         }
-        text += QString::fromStdString(util::ansiToUtf8(data + pos, end - pos));
-        pos = end;
+        QString text = QString::fromStdU16String(util::ansiToUtf16(data, end));
+        pending_ = store::Bytes(data + end, data + size);
+        return text;
+    }
+
+private:
+    store::Bytes pending_;
+};
+
+// ANSI bytes as text, a stretch at a time, so that no copy of a long text is held beside it.
+QString textOfAnsi(const store::Bytes& bytes) {
+    constexpr size_t kStretch = size_t(1) << 20;
+    QString text;
+    text.reserve(qsizetype(bytes.size()));  // never more characters than bytes
+    AnsiPieces pieces;
+    for (size_t pos = 0; pos < bytes.size(); pos += kStretch) {
+        const size_t size = std::min(kStretch, bytes.size() - pos);
+        text += pieces.decode(bytes.data() + pos, size, pos + size == bytes.size());
     }
     return text;
 }
@@ -102,23 +120,66 @@ QString textOf(const store::Bytes& bytes) {
     return util::detectTextCharset(bytes) == util::TextCharset::Ansi ? textOfAnsi(bytes) : q(util::decodeText(bytes));
 }
 
-// A document's decoded content: n is its length, -1 when it could not be read.
+// Text documents longer than this are shown from their first piece while the rest is read.
+constexpr int32_t kStreamedTextBytes = 1 << 20;
+// The first piece, and the least of it up to its last line end that the character set is
+// detected on: detection samples the first 64 KB and needs the rest only to be valid UTF-8
+// throughout, which a head cut at a line end is whenever the whole text is; so the head judges
+// as the whole text would.
+constexpr size_t kHeadBytes = size_t(1) << 18;
+constexpr size_t kLeastHeadBytes = size_t(64) << 10;
+// The pieces that follow, each a millisecond or two of work on the event loop.
+constexpr size_t kPieceBytes = size_t(1) << 17;
+
+const QString kDamagedContent = "The content of this document is damaged and could not be read in full.";
+
+// A document's decoded content: n is its length, -1 when it could not be read, 0 when empty or
+// damaged. A long text's content may be left in the stream, read as it is shown.
 struct Content {
     int32_t n = -1;
+    bool damaged = false;
     store::Bytes bytes;
+    std::unique_ptr<store::ContentStream> stream;
     QString format;  // lower case
 };
 
-Content readContent(store::ctreebook& book, int32_t id) {
+Content readContent(store::ctreebook& book, int32_t id, bool streamLongText = false) {
     Content c;
     std::string gs;
-    bool readed = false;
-    engine::Date dt;
-    int32_t pid = 0, crc = 0;
-    c.n = book.getNRfull(id, c.bytes, gs, readed, dt, pid, crc);
+    c.stream = book.openNR(id, gs);
     c.format = q(gs).toLower();
+    if (!c.stream) return c;
+    c.damaged = c.stream->damaged();
+    if (streamLongText && !c.damaged && clsFilePath::isTxtLiked(s(c.format)) && c.stream->size() > kStreamedTextBytes) {
+        c.n = c.stream->size();
+        return c;
+    }
+    c.n = c.stream->readAll(c.bytes) ? c.stream->size() : 0;
+    c.damaged = c.stream->damaged();
+    c.stream.reset();
     return c;
 }
+
+// A long text read as it is shown: its head, decoded, is the pane's first piece.
+struct TextSource {
+    std::unique_ptr<store::ContentStream> stream;
+    AnsiPieces pieces;
+    QString first;
+    bool firstGiven = false;
+
+    platform::TextPane::Feed feed(QString& piece) {
+        using Feed = platform::TextPane::Feed;
+        if (firstGiven) {
+            const store::Bytes& bytes = stream->next(kPieceBytes);
+            if (stream->damaged()) return Feed::Failed;
+            piece = pieces.decode(bytes.data(), bytes.size(), stream->whole());
+        } else {
+            piece = std::move(first);
+            firstGiven = true;
+        }
+        return stream->whole() ? Feed::Whole : Feed::More;
+    }
+};
 
 // Writes the content to the temporary file named by format and title; an empty content gives
 // an empty file, even where a document of the same name was written before. Answers the
@@ -141,15 +202,20 @@ void MainWindow::showBookDoc(int32_t id) {
     platform::BusyPointer busy;  // a long text takes a while to lay out
     ListView1->hide();
     cbook.clearFailure();
+    if (rt1->loading()) rt1->setPlainText(QString());  // the rest of the text shown before is not read
+    loadingId_ = 0;
     Text1->setText(q(cbook.BTByID(id)));
-    const Content content = readContent(cbook, id);
+    Content content = readContent(cbook, id, true);
     const int32_t n = content.n;
     const store::Bytes& bytes = content.bytes;
     const bool read = n >= 0;
     const QString& format = content.format;
+    const bool streamed = content.stream != nullptr;
     if (read) {
         const std::string ext = s(format);
-        if (clsFilePath::isTxtLiked(ext)) {
+        if (streamed) {
+            loadTextDocument(std::move(content.stream), id);
+        } else if (clsFilePath::isTxtLiked(ext)) {
             setTextDocument(n < 1 ? QString() : textOf(bytes));
         } else if (clsFilePath::isJpgLiked(ext)) {
             showPicBytes(toByteArray(bytes), pictureOwnSize_);
@@ -168,7 +234,8 @@ void MainWindow::showBookDoc(int32_t id) {
                 showLinkedFile(target, q(work));
             }
         }
-        if (n > 0) cbook.changeSize(id, n);
+        if (n > 0 && !streamed) cbook.changeSize(id, n);  // a streamed text's once it is whole
+        if (content.damaged) reportDisplayProblem(kDamagedContent);
     }
     QString status = q(cbook.getPPathName(id, false));
     if (read) status += "(" + format + "/" + q(clsFilePath::lenKstr(std::max(n, 0), false)) + ")";
@@ -180,12 +247,61 @@ void MainWindow::showBookDoc(int32_t id) {
 
 void MainWindow::setTextDocument(QString text) {
     rt1->setPlainText(std::move(text));
+    showTextPane();
+    chapterList->setText(rt1->toPlainText());
+}
+
+void MainWindow::showTextPane() {
     rt1->setSelection(0, 2);
     chapterList->hide();
-    chapterList->setText(rt1->toPlainText());
     Picture3->show();
     rt1->show();
     Picture3->raise();
+}
+
+// The head decides the character set; ANSI text is then shown from its head while the rest is
+// read on the event loop. A head without a line end far enough on, or in another character set,
+// is read whole.
+void MainWindow::loadTextDocument(std::unique_ptr<store::ContentStream> stream, int32_t id) {
+    auto source = std::make_shared<TextSource>();
+    store::Bytes head = stream->next(kHeadBytes);
+    const void* lineEnd = memrchr(head.data(), '\n', head.size());
+    const size_t headBytes = lineEnd ? size_t(static_cast<const uint8_t*>(lineEnd) - head.data()) + 1 : 0;
+    const bool ansi = headBytes >= kLeastHeadBytes && !stream->damaged() &&
+                      util::detectTextCharset(store::Bytes(head.begin(), head.begin() + qsizetype(headBytes))) ==
+                          util::TextCharset::Ansi;
+    if (!ansi) {
+        const bool whole = !stream->damaged() && stream->readAll(head);
+        setTextDocument(whole ? textOf(head) : QString());
+        if (whole) cbook.changeSize(id, stream->size());
+        else reportDisplayProblem(kDamagedContent);
+        return;
+    }
+    source->first = source->pieces.decode(head.data(), head.size(), stream->whole());
+    const qsizetype expected = qsizetype(double(stream->size()) * double(source->first.size()) / double(headBytes));
+    const qsizetype room = stream->size();  // never more characters than bytes
+    source->stream = std::move(stream);
+    loadingId_ = id;
+    loadingSize_ = source->stream->size();
+    connect(rt1, &platform::TextPane::textLoaded, this, &MainWindow::textDocumentLoaded, Qt::UniqueConnection);
+    connect(rt1, &platform::TextPane::textLoadFailed, this, &MainWindow::textDocumentFailed, Qt::UniqueConnection);
+    chapterList->setText(QString());
+    rt1->loadText([source](QString& piece) { return source->feed(piece); }, room, expected);
+    showTextPane();
+}
+
+void MainWindow::textDocumentLoaded() {
+    chapterList->setText(rt1->toPlainText());
+    if (loadingId_ <= 0) return;
+    cbook.clearFailure();
+    cbook.changeSize(std::exchange(loadingId_, 0), loadingSize_);
+    reportStoreFailure();
+}
+
+void MainWindow::textDocumentFailed() {
+    loadingId_ = 0;
+    chapterList->setText(QString());
+    showStatus(documentStatus_ + "  " + kDamagedContent, 1);
 }
 
 void MainWindow::showDocFile(const QString& fileName, const QString& formatGiven, const QString& workFolder) {

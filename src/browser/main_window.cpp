@@ -575,6 +575,7 @@ void MainWindow::shutdown() {
     if (formBook_) formBook_->close();
     if (pictureBrowser_) pictureBrowser_->close();
     saveSettingsNow();
+    if (rt1->loading()) rt1->setPlainText(QString());  // the rest of a long text is not read
     // A title still open in its editor is dropped unwritten: the library is closing.
     tvw1->reset();
     removeViewers();

@@ -425,6 +425,13 @@ private:
     // status bar at once, and an empty text brings the document's status line back.
     void reportDisplayProblem(const QString& text);
     void setTextDocument(QString text);
+    // rt1 shown with its first two characters selected, the chapter list hidden.
+    void showTextPane();
+    // A long text shown from its first piece while the rest is read; the chapters and the size
+    // kept once it is whole, the status line told if its content proves damaged.
+    void loadTextDocument(std::unique_ptr<store::ContentStream> stream, int32_t id);
+    void textDocumentLoaded();
+    void textDocumentFailed();
     // The chapter list beside rt1, its keys, and the status line naming the current chapter.
     void buildChapterList(QBoxLayout* paneLayout);
     void openFormBook(const QString& title, const QString& text, int caret);
@@ -445,6 +452,8 @@ private:
     bool pictureOwnSize_ = false;
     bool displayingDocument_ = false;
     QString displayProblems_;
+    int32_t loadingId_ = 0;  // the document whose text is being read into rt1
+    int32_t loadingSize_ = 0;
     QString documentStatus_;  // the status line of the document shown last
     bool officeShown_ = false;
     QString osTempFile_;

@@ -1,6 +1,9 @@
 // The stored form of document content: scrambled, checksummed, compressed from 256 bytes on.
+#include <zlib.h>
+
 #include <algorithm>
 
+#include "store/content_stream.h"
 #include "store/ctreebook.h"
 #include "store/values.h"
 #include "util/codepage.h"
@@ -15,15 +18,95 @@ namespace {
 constexpr size_t kCompressFrom = 256;
 // Deflate cannot shrink data by more than about 1032:1; a larger claimed size is damage.
 constexpr int64_t kMaxInflateRatio = 1032;
+// Pieces of content read whole.
+constexpr size_t kReadAllPiece = size_t(1) << 20;
+
+// The scrambling of content n bytes long (total bytes as they are): bytes 1 to 20 XOR a key
+// from n. Applies to the `size` bytes at data that lie at offset `at` of the content.
+void scramble(uint8_t* data, size_t size, size_t at, int32_t n, size_t total) {
+    if (n <= 0 || total == 0) return;
+    const uint8_t key = static_cast<uint8_t>(n % 199 + 24);
+    const size_t last = std::min<size_t>(std::min(n, 20), total - 1);
+    for (size_t i = std::max<size_t>(at, 1); i <= last && i < at + size; ++i) data[i - at] ^= key;
+}
 
 }  // namespace
 
-void ctreebook::encodeNr(Bytes& bytes, int32_t n) {
-    if (n <= 0) return;
-    const uint8_t key = static_cast<uint8_t>(n % 199 + 24);
-    const size_t last = std::min<size_t>(std::min(n, 20), bytes.empty() ? 0 : bytes.size() - 1);
-    for (size_t i = 1; i <= last; ++i) bytes[i] ^= key;
+ContentStream::ContentStream(Bytes stored, int32_t size, bool zed)
+    : stored_(std::move(stored)), size_(std::max(size, 0)), zed_(zed) {
+    const auto storedSize = static_cast<int64_t>(stored_.size());
+    if (zed_ ? size_ > storedSize * kMaxInflateRatio + 1024 : storedSize < size_) {
+        state_ = State::Damaged;
+        return;
+    }
+    if (zed_ && size_ > 0) inflater_ = std::make_unique<ZlibInflater>(stored_.data(), stored_.size());
+    if (size_ == 0) state_ = State::Whole;
 }
+
+const ContentStream::Bytes& ContentStream::next(size_t maxBytes) {
+    piece_.clear();
+    if (state_ != State::Reading) return piece_;
+    const size_t want = std::min(maxBytes, static_cast<size_t>(size_) - given_);
+    try {
+        if (zed_) {
+            piece_.resize(want);
+            size_t got = 0;
+            const int err = inflater_->inflateInto(piece_.data(), want, got);
+            piece_.resize(got);
+            if (err != Z_OK && !(err == Z_STREAM_END && given_ + got == static_cast<size_t>(size_))) {
+                state_ = State::Damaged;  // damaged, cut short, or out of memory
+            }
+        } else {
+            piece_.assign(stored_.begin() + static_cast<std::ptrdiff_t>(given_),
+                          stored_.begin() + static_cast<std::ptrdiff_t>(given_ + want));
+        }
+    } catch (const std::bad_alloc&) {
+        state_ = State::Damaged;
+    }
+    if (state_ == State::Reading) {
+        scramble(piece_.data(), piece_.size(), given_, size_, static_cast<size_t>(size_));
+        given_ += piece_.size();
+        if (given_ == static_cast<size_t>(size_)) checkEnd();
+    }
+    if (state_ != State::Reading) {
+        // Nothing more is read: the stored bytes are let go.
+        inflater_.reset();
+        Bytes().swap(stored_);
+    }
+    if (state_ == State::Damaged) piece_.clear();
+    return piece_;
+}
+
+void ContentStream::checkEnd() {
+    if (zed_) {
+        // The stream must end here, its checksum matching: one byte more would be too long.
+        uint8_t probe = 0;
+        size_t got = 0;
+        if (inflater_->inflateInto(&probe, 1, got) != Z_STREAM_END || got != 0) {
+            state_ = State::Damaged;
+            return;
+        }
+    }
+    state_ = State::Whole;
+}
+
+bool ContentStream::readAll(Bytes& out) {
+    Bytes all;
+    try {
+        all.reserve(static_cast<size_t>(size_) - given_);  // claimed, bounded: untouched until used
+        while (state_ == State::Reading) {
+            const Bytes& piece = next(kReadAllPiece);
+            all.insert(all.end(), piece.begin(), piece.end());
+        }
+    } catch (const std::bad_alloc&) {
+        state_ = State::Damaged;
+    }
+    if (state_ != State::Whole) return false;
+    out.insert(out.end(), all.begin(), all.end());
+    return true;
+}
+
+void ctreebook::encodeNr(Bytes& bytes, int32_t n) { scramble(bytes.data(), bytes.size(), 0, n, bytes.size()); }
 
 void ctreebook::decodeNr(Bytes& bytes, int32_t n) { encodeNr(bytes, n); }
 
@@ -62,24 +145,34 @@ void ctreebook::toStoredForm(Bytes& bytes, int32_t n, bool compress, int32_t& cr
     zed = compress && zipBin2bin(bytes);
 }
 
-int32_t ctreebook::decodeCurrentNR(Bytes& bytes) {
+std::unique_ptr<ContentStream> ctreebook::currentContent() {
     engine::Recordset& rs = *nrRS_;
     const int32_t n = longOrZero(rs.field("size"));
     const long stored = rs.fieldSize("nr");
-    if (n <= 0 || stored <= 0) return 0;
-    Bytes content;
-    if (boolOrFalse(rs.field("zed"))) {
-        if (n > stored * kMaxInflateRatio + 1024) return 0;
-        content = rs.getChunk("nr", 0, stored);
-        if (zlib_.DecompressData(content, n) != 0 || content.size() != static_cast<size_t>(n)) return 0;
-    } else {
-        if (stored < n) return 0;
-        content = rs.getChunk("nr", 0, n);
-        if (content.size() != static_cast<size_t>(n)) return 0;
+    if (n <= 0 || stored <= 0) return std::make_unique<ContentStream>(Bytes(), 0, false);
+    const bool zed = boolOrFalse(rs.field("zed"));
+    // Uncompressed content beyond its size is not read.
+    return std::make_unique<ContentStream>(rs.getChunk("nr", 0, zed ? stored : std::min<long>(stored, n)), n, zed);
+}
+
+int32_t ctreebook::decodeCurrentNR(Bytes& bytes) {
+    const std::unique_ptr<ContentStream> content = currentContent();
+    Bytes whole;
+    if (content->size() <= 0 || !content->readAll(whole)) return 0;
+    bytes = std::move(whole);
+    return content->size();
+}
+
+std::unique_ptr<ContentStream> ctreebook::openNR(int32_t id, std::string& gs) {
+    if (!open_ || !nrRS_) return nullptr;
+    try {
+        if (!seekID(*nrRS_, id)) return nullptr;
+        gs = util::asciiLower(trimNull(nrRS_->field("gs")));
+        return currentContent();
+    } catch (...) {
+        noteFailure();
+        return nullptr;
     }
-    decodeNr(content, n);
-    bytes = std::move(content);
-    return n;
 }
 
 int32_t ctreebook::getNR(int32_t id, Bytes& bytes) {

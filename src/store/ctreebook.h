@@ -34,6 +34,8 @@
 
 namespace store {
 
+class ContentStream;
+
 using engine::Bytes;
 
 // The main table's row as the whole-record reader keeps it.
@@ -224,6 +226,9 @@ public:
     int32_t getNRfull(int32_t id, Bytes& bytes, std::string& gs, bool& readed, engine::Date& dt,
                       int32_t& pid, int32_t& crc);
     int32_t getCurrNR(Bytes& bytes);
+    // The content of id to be read a piece at a time, and its format (lower case); null when
+    // closed or without a content row.
+    std::unique_ptr<ContentStream> openNR(int32_t id, std::string& gs);
     std::string getTextNR(int32_t id);  // "txt" documents only, in the character set detected
     std::string getHtmNR(int32_t id);   // "htm"/"html" documents as plain text
 
@@ -580,6 +585,8 @@ private:
     static bool seekIDForward(engine::Recordset& rs, int32_t id);
     // Reads and decodes the current content row; 0 (bytes unchanged) for none or a bad row.
     int32_t decodeCurrentNR(Bytes& bytes);
+    // The current content row's content, as stored.
+    std::unique_ptr<ContentStream> currentContent();
     // Scrambles, checksums and (when compress) compresses content into its stored form.
     void toStoredForm(Bytes& bytes, int32_t n, bool compress, int32_t& crc, bool& zed);
     // Converts the decoded content of id with convert and stores it when not empty.

@@ -114,6 +114,24 @@ std::string ansiToUtf8(const uint8_t* data, size_t size) {
 
 std::string ansiToUtf8(const Bytes& ansi) { return ansiToUtf8(ansi.data(), ansi.size()); }
 
+std::u16string ansiToUtf16(const uint8_t* data, size_t size) {
+    thread_local Converter cp936("UTF-16LE", "CP936");
+    thread_local Converter gb18030("UTF-16LE", "GB18030");
+    const std::string units = cp936.run(data, size, [](const uint8_t* in, size_t left, std::string& out) {
+        std::string text;
+        if (ansiCharLength(in, left) == 4 && gb18030.exact(in, 4, text)) {
+            out += text;
+            return size_t{4};
+        }
+        out.append("?\0", 2);
+        return size_t{1};
+    });
+    std::u16string out(units.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(uint8_t(units[2 * i]) | uint8_t(units[2 * i + 1]) << 8);
+    return out;
+}
+
 Bytes utf8ToUtf16le(std::string_view utf8) {
     thread_local Converter conv("UTF-16LE", "UTF-8");
     std::string s = conv.run(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(),

@@ -24,6 +24,9 @@ Bytes utf8ToAnsi(std::string_view utf8);
 // ANSI bytes -> UTF-8 text.
 std::string ansiToUtf8(const uint8_t* data, size_t size);
 std::string ansiToUtf8(const Bytes& ansi);
+// ANSI bytes -> UTF-16 code units, the same characters as ansiToUtf8 gives, without the UTF-8
+// step.
+std::u16string ansiToUtf16(const uint8_t* data, size_t size);
 // UTF-8 text -> UTF-16 little-endian bytes, without byte-order mark.
 Bytes utf8ToUtf16le(std::string_view utf8);
 // UTF-16 little-endian bytes (an odd last byte is ignored) -> UTF-8 text.

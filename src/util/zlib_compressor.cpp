@@ -20,35 +20,56 @@ constexpr size_t kInitialInflateMinimum = size_t{1} << 20;
 // Inflates a zlib stream into `out`, which grows with the output up to `limit` (at least 1)
 // bytes. Gives the same codes as zlib's uncompress with a buffer of `limit` bytes.
 int inflateBounded(const std::vector<uint8_t>& in, size_t limit, std::vector<uint8_t>& out) {
-    z_stream stream{};
-    int err = inflateInit(&stream);
-    if (err != Z_OK) return err;
-    stream.next_in = const_cast<Bytef*>(in.data());
-    stream.avail_in = static_cast<uInt>(in.size());
-
+    ZlibInflater inflater(in.data(), in.size());
     size_t produced = 0;
+    int err = Z_OK;
     try {
         out.resize(std::min(limit, std::max(kInitialInflateMinimum, in.size() * kInitialInflateFactor)));
-        do {
+        while (err == Z_OK && produced < limit) {
             if (produced == out.size()) out.resize(std::min(limit, out.size() * 2));
-            stream.next_out = out.data() + produced;
-            stream.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, std::numeric_limits<uInt>::max()));
-            uInt offered = stream.avail_out;
-            err = inflate(&stream, Z_NO_FLUSH);
-            produced += offered - stream.avail_out;
-        } while (err == Z_OK);
+            size_t got = 0;
+            err = inflater.inflateInto(out.data() + produced, out.size() - produced, got);
+            produced += got;
+        }
     } catch (const std::bad_alloc&) {
         err = Z_MEM_ERROR;
     }
-    inflateEnd(&stream);
     out.resize(produced);
     if (err == Z_STREAM_END) return Z_OK;
-    if (err == Z_NEED_DICT) return Z_DATA_ERROR;
-    if (err == Z_BUF_ERROR && produced < limit) return Z_DATA_ERROR;  // the stream ends early
-    return err;
+    return err == Z_OK ? Z_BUF_ERROR : err;  // Z_OK: the output would exceed the limit
 }
 
 }  // namespace
+
+ZlibInflater::ZlibInflater(const uint8_t* data, size_t size) : stream_(new (std::nothrow) z_stream{}) {
+    if (!stream_ || size > std::numeric_limits<uInt>::max()) {
+        state_ = Z_MEM_ERROR;
+        return;
+    }
+    state_ = inflateInit(stream_.get());
+    initialised_ = state_ == Z_OK;
+    stream_->next_in = const_cast<Bytef*>(data);
+    stream_->avail_in = static_cast<uInt>(size);
+}
+
+ZlibInflater::~ZlibInflater() {
+    if (initialised_) inflateEnd(stream_.get());
+}
+
+int ZlibInflater::inflateInto(uint8_t* out, size_t room, size_t& produced) {
+    produced = 0;
+    while (state_ == Z_OK && produced < room) {
+        stream_->next_out = out + produced;
+        stream_->avail_out = static_cast<uInt>(std::min<size_t>(room - produced, std::numeric_limits<uInt>::max()));
+        const uInt offered = stream_->avail_out;
+        const int err = inflate(stream_.get(), Z_NO_FLUSH);
+        produced += offered - stream_->avail_out;
+        if (err == Z_STREAM_END || err == Z_MEM_ERROR) state_ = err;
+        // No progress with room left: the stream stops short of its end.
+        else if (err != Z_OK) state_ = Z_DATA_ERROR;
+    }
+    return state_;
+}
 
 int64_t ZlibCompressor::compressBound(int64_t n) {
     return static_cast<int64_t>(std::nearbyint(static_cast<double>(n) * 0.01 + static_cast<double>(n) + 12.0));

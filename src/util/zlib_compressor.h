@@ -6,9 +6,33 @@
 // Inputs of fewer than two bytes are returned unchanged with 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct z_stream_s;
+
+// A zlib stream inflated a piece at a time into the caller's buffers. The stream's bytes are
+// the caller's and must outlive the inflater.
+class ZlibInflater {
+public:
+    ZlibInflater(const uint8_t* data, size_t size);
+    ~ZlibInflater();
+    ZlibInflater(const ZlibInflater&) = delete;
+    ZlibInflater& operator=(const ZlibInflater&) = delete;
+
+    // Inflates up to `room` bytes to out and sets `produced`. Answers Z_OK while the stream goes
+    // on (out was filled), Z_STREAM_END once it has ended whole (its Adler-32 checked), and
+    // Z_DATA_ERROR (damaged or cut short) or Z_MEM_ERROR, which stay.
+    int inflateInto(uint8_t* out, size_t room, size_t& produced);
+
+private:
+    std::unique_ptr<z_stream_s> stream_;
+    bool initialised_ = false;
+    int state_;
+};
 
 class ZlibCompressor {
 public:

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "recorders.h"
+#include "store/content_stream.h"
 #include "util/codepage.h"
 #include "util/crc32.h"
 
@@ -172,6 +174,47 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NullContent", engine::Value(false), engine::Value(int32_t{5}), std::nullopt},
         DamageCase{"NullSize", engine::Value(false), engine::Value(), bytesOf("abc")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Content, ReadAPieceAtATimeItIsWhatIsReadWholeAndDamageIsNeverWhole) {
+    std::mt19937 gen(7);
+    Bytes content(300'000);
+    for (auto& b : content) b = static_cast<uint8_t>('a' + gen() % 26);
+    TestLibrary lib;
+    lib.addRow(2, 1, "doc", false, "txt", content);
+    const Bytes intact = lib.stored(2);
+    ASSERT_TRUE(lib.book.zedByID(2));
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"intact", [](Bytes&) {}, true},
+        {"a byte changed near the end", [](Bytes& b) { b[b.size() - 40] ^= 0x5A; }, false},
+        {"its checksum changed", [](Bytes& b) { b.back() ^= 1; }, false},
+        {"cut short", [](Bytes& b) { b.resize(b.size() - 10); }, false},
+    };
+    const auto n = static_cast<int32_t>(content.size());
+    for (const Case& c : cases) {
+        Bytes stored = intact;
+        c.damage(stored);
+        lib.setStored(2, engine::Value(true), engine::Value(n), &stored);
+        std::string gs;
+        const auto stream = lib.book.openNR(2, gs);
+        ASSERT_TRUE(stream) << c.name;
+        EXPECT_EQ(gs, "txt");
+        Bytes pieces;
+        while (!stream->whole() && !stream->damaged()) {
+            const Bytes& piece = stream->next(4097);
+            ASSERT_LE(piece.size(), 4097u);
+            pieces.insert(pieces.end(), piece.begin(), piece.end());
+        }
+        EXPECT_EQ(stream->whole(), c.whole) << c.name;
+        if (c.whole) EXPECT_EQ(pieces, content) << c.name;
+        Bytes whole;
+        EXPECT_EQ(lib.book.getNR(2, whole), c.whole ? n : 0) << c.name;
+    }
+}
 
 TEST(Content, NullFormatAndMissingRows) {
     TestLibrary lib;
