@@ -248,12 +248,12 @@ void MainWindow::showBookDoc(int32_t id) {
 void MainWindow::setTextDocument(QString text) {
     rt1->setPlainText(std::move(text));
     showTextPane();
-    chapterList->setText(rt1->toPlainText());
 }
 
 void MainWindow::showTextPane() {
     rt1->setSelection(0, 2);
     chapterList->hide();
+    chapterList->setText(QString());  // its chapters come once the text is whole
     Picture3->show();
     rt1->show();
     Picture3->raise();
@@ -283,9 +283,6 @@ void MainWindow::loadTextDocument(std::unique_ptr<store::ContentStream> stream, 
     source->stream = std::move(stream);
     loadingId_ = id;
     loadingSize_ = source->stream->size();
-    connect(rt1, &platform::TextPane::textLoaded, this, &MainWindow::textDocumentLoaded, Qt::UniqueConnection);
-    connect(rt1, &platform::TextPane::textLoadFailed, this, &MainWindow::textDocumentFailed, Qt::UniqueConnection);
-    chapterList->setText(QString());
     rt1->loadText([source](QString& piece) { return source->feed(piece); }, room, expected);
     showTextPane();
 }

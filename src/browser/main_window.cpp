@@ -203,6 +203,8 @@ void MainWindow::buildControls() {
     Picture3->setAutoFillBackground(true);
     rt1 = new platform::TextPane(Picture3);
     rt1->setObjectName("rt1");
+    connect(rt1, &platform::TextPane::textLoaded, this, &MainWindow::textDocumentLoaded);
+    connect(rt1, &platform::TextPane::textLoadFailed, this, &MainWindow::textDocumentFailed);
     rt1->viewport()->installEventFilter(this);
     auto* paneLayout = new QHBoxLayout(Picture3);
     paneLayout->setContentsMargins(0, 0, 0, 0);

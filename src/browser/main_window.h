@@ -425,10 +425,11 @@ private:
     // status bar at once, and an empty text brings the document's status line back.
     void reportDisplayProblem(const QString& text);
     void setTextDocument(QString text);
-    // rt1 shown with its first two characters selected, the chapter list hidden.
+    // rt1 shown with its first two characters selected, the chapter list hidden and emptied.
     void showTextPane();
-    // A long text shown from its first piece while the rest is read; the chapters and the size
-    // kept once it is whole, the status line told if its content proves damaged.
+    // A long text shown from its first piece while the rest is read; the size kept once it is
+    // whole, the status line told if its content proves damaged. The chapters of any text are
+    // found once rt1 has it whole.
     void loadTextDocument(std::unique_ptr<store::ContentStream> stream, int32_t id);
     void textDocumentLoaded();
     void textDocumentFailed();

@@ -22,9 +22,27 @@ qsizetype cutPoint(const QString& text, qsizetype from) {
 
 }  // namespace
 
+// One pass in place: QString::replace moves the whole rest of the text for every thousand
+// matches, which takes seconds on a long text with Windows line ends.
+void TextBlocks::useNewlines(QString& text, qsizetype from) {
+    const QStringView rest = QStringView(text).sliced(from);
+    if (!rest.contains(u'\r') && !rest.contains(QChar::ParagraphSeparator)) return;
+    QChar* chars = text.data();
+    const qsizetype size = text.size();
+    qsizetype kept = from;
+    for (qsizetype i = from; i < size; ++i) {
+        QChar c = chars[i];
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n') continue;
+        if (c == u'\r' || c == QChar::ParagraphSeparator) c = u'\n';
+        chars[kept++] = c;
+    }
+    text.truncate(kept);
+}
+
 void TextBlocks::reset(QString text, bool whole) {
     text_ = std::move(text);
     whole_ = whole;
+    newlinesOnly_ = text_.isEmpty();
     done_ = false;
     frontier_ = 0;
     starts_.clear();
@@ -48,17 +66,23 @@ void TextBlocks::push(qsizetype end, qsizetype next) {
 }
 
 void TextBlocks::cutThrough(qsizetype offset) {
-    const QStringView view(text_);
     while (!done_ && frontier_ <= offset) {
-        const qsizetype newline = view.indexOf(u'\n', frontier_);
-        const qsizetype lineEnd = newline < 0 ? view.size() : newline;
-        if (lineEnd - frontier_ > kMaxBlockLength) {
+        // Looks no further than the longest block: a line of any length is cut in steps.
+        const QStringView ahead =
+            QStringView(text_).sliced(frontier_, std::min(text_.size() - frontier_, kMaxBlockLength + 1));
+        if (!newlinesOnly_ && (ahead.contains(u'\r') || ahead.contains(QChar::ParagraphSeparator))) {
+            useNewlines(text_, frontier_);
+            newlinesOnly_ = true;
+            continue;
+        }
+        const qsizetype newline = ahead.indexOf(u'\n');
+        if (newline >= 0) {
+            push(frontier_ + newline, frontier_ + newline + 1);
+        } else if (ahead.size() > kMaxBlockLength) {
             const qsizetype cut = cutPoint(text_, frontier_);
             push(cut, cut);
-        } else if (newline >= 0) {
-            push(newline, newline + 1);
         } else if (whole_) {
-            push(view.size(), view.size());
+            push(text_.size(), text_.size());
             done_ = true;
         } else {
             break;  // the line's end has not arrived yet

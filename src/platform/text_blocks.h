@@ -6,9 +6,12 @@
 // units into the whole text; a block never cuts a surrogate pair.
 //
 // Blocks are cut on demand, from the text's start up to a frontier that only moves on: a long
-// text costs nothing for the blocks nobody has asked for yet. The text may also arrive in
-// pieces (appended while it loads); a line is cut once its line end has arrived, the last one
-// once the text is whole. Cutting a text in pieces gives the same blocks as cutting it whole.
+// text costs nothing for the blocks nobody has asked for yet. Line ends "\r\n", "\r" and
+// U+2029 become "\n" when the cutting first meets one (the rest of the text is then changed in
+// one pass; what is cut never changes). A text may also arrive in pieces (appended to a text
+// started empty, with "\n" line ends only); a line is cut once its line end has arrived, the
+// last one once the text is whole. Cutting a text in pieces gives the same blocks as cutting it
+// whole.
 //
 // Heights are in pixels: an estimate from the block's length until the pane lays the block out
 // and sets its exact height. Sums of heights are kept in a Fenwick tree, which grows as blocks
@@ -31,12 +34,15 @@ public:
 
     // Starts over with the text, nothing cut; `whole` false when more is to be appended.
     void reset(QString text, bool whole = true);
-    // Adds text at the end; then finish() once the text is whole.
+    // Adds text with "\n" line ends at the end; then finish() once the text is whole.
     void append(QStringView more);
     void finish();
     // Room for the text's expected length, so that appending never moves it.
     void reserve(qsizetype length) { text_.reserve(length); }
+    // The text; beyond cutEnd() its line ends may not have become "\n" yet.
     const QString& text() const { return text_; }
+    // Line ends "\r\n", "\r" and U+2029 become "\n" in the text from the offset on.
+    static void useNewlines(QString& text, qsizetype from = 0);
     bool whole() const { return whole_; }
 
     // Cuts blocks until the one holding the offset is cut, or as far as the text has arrived.
@@ -75,6 +81,7 @@ private:
 
     QString text_;
     bool whole_ = true;
+    bool newlinesOnly_ = true;  // no other line ends beyond the frontier
     bool done_ = false;
     qsizetype frontier_ = 0;  // the start of the next block to cut
     std::vector<quint32> starts_;

@@ -34,23 +34,6 @@ constexpr qsizetype kFirstCut = qsizetype(1) << 16;
 constexpr qsizetype kSliceCut = qsizetype(1) << 20;
 constexpr qsizetype kReachCut = qsizetype(1) << 14;
 
-// One pass in place: QString::replace moves the whole rest of the text for every thousand
-// matches, which takes seconds on a long text with Windows line ends.
-QString withNewlines(QString text) {
-    if (!text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator)) return text;
-    QChar* chars = text.data();
-    const qsizetype size = text.size();
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        QChar c = chars[i];
-        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n') continue;
-        if (c == u'\r' || c == QChar::ParagraphSeparator) c = u'\n';
-        chars[kept++] = c;
-    }
-    text.truncate(kept);
-    return text;
-}
-
 QTextOption wrapping() {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -90,7 +73,7 @@ void TextPane::setPlainText(QString text) {
     ++textNumber_;
     feeder_ = nullptr;
     carry_.clear();
-    blocks_.reset(withNewlines(std::move(text)));
+    blocks_.reset(std::move(text));
     begin(0);
 }
 
@@ -135,11 +118,11 @@ bool TextPane::feedPiece() {
         carry_ = piece.right(1);
         piece.chop(1);
     }
-    blocks_.append(withNewlines(std::move(piece)));
+    TextBlocks::useNewlines(piece);
+    blocks_.append(piece);
     if (feed == Feed::Whole) {
         feeder_ = nullptr;
         blocks_.finish();
-        announce(&TextPane::textLoaded);
     }
     return true;
 }
@@ -157,6 +140,7 @@ void TextPane::completeText() {
 
 QString TextPane::toPlainText() {
     completeText();
+    blocks_.cutAll();  // its line ends all become "\n"
     return blocks_.text();
 }
 
@@ -190,7 +174,10 @@ bool TextPane::cutOrFeed() {
 
 void TextPane::loadSlice() {
     cutOrFeed();
-    if (blocks_.allCut()) loadTimer_.stop();
+    if (blocks_.allCut()) {
+        loadTimer_.stop();
+        announce(&TextPane::textLoaded);
+    }
     if (!verticalScrollBar()->isSliderDown()) syncScrollBar();  // the bar grows with the text cut
 }
 

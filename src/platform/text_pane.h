@@ -103,8 +103,9 @@ public:
     QRect characterRect(qsizetype offset);
 
 signals:
-    // A loaded text is whole, or its feeder failed (the pane is then empty); both come from the
-    // event loop, never for a text replaced meanwhile.
+    // The text is whole and cut into blocks throughout (its line ends all "\n"), once for every
+    // text, after the slices of work on the event loop; or a feeder failed (the pane is then
+    // empty). Both come from the event loop, never for a text replaced meanwhile.
     void textLoaded();
     void textLoadFailed();
     void caretOffsetChanged(qsizetype offset);

@@ -177,7 +177,7 @@ void FormBook::activate() {
 void FormBook::setText(const QString& text, int caret, int selLength) {
     rt1->setPlainText(text);
     rt1->setSelection(caret, selLength);
-    chapterList->setText(rt1->toPlainText());
+    chapterList->setText(QString());  // its chapters come once the pane has cut the text
 }
 
 int FormBook::GetLineCount() const { return rt1->lineCount(); }

@@ -28,6 +28,7 @@ void FormBook::buildChapterList() {
         showTitle();
     });
     connect(chapterList, &platform::ChapterList::currentChapterChanged, this, &FormBook::showTitle);
+    connect(rt1, &platform::TextPane::textLoaded, chapterList, [this] { chapterList->setText(rt1->toPlainText()); });
     connect(chapterList, &platform::ChapterList::chapterChosen, this, &FormBook::closeChapterList);
 }
 

@@ -168,7 +168,8 @@ TEST(TextPane, ATextLoadedInPiecesIsTheTextGivenWhole) {
 TEST(TextPane, AFailingFeederLeavesThePaneEmptyAndAReplacedTextHasNoNews) {
     const QString text = novelText(300'000);
     Pane p(QString("before"));
-    const auto loadedNews = countOf(p.pane, &TextPane::textLoaded);
+    QStringList loaded;  // the pane's text at each news of a whole text
+    QObject::connect(&p.pane, &TextPane::textLoaded, &p.pane, [&] { loaded << p.pane.toPlainText(); });
     const auto failedNews = countOf(p.pane, &TextPane::textLoadFailed);
     p.pane.loadText(piecesOf(text, 10'000, 5), text.size(), text.size());
     EXPECT_EQ(p.pane.toPlainText(), QString()) << "never the half text";
@@ -181,9 +182,9 @@ TEST(TextPane, AFailingFeederLeavesThePaneEmptyAndAReplacedTextHasNoNews) {
     p.pane.setPlainText("after");  // before the news of the failure is delivered
     p.pane.loadText(piecesOf(text, 10'000), text.size(), text.size());
     p.pane.setPlainText("last");  // the load is dropped unfinished
-    ASSERT_TRUE(testing_support::deliverPosted());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return loaded.contains("last"); }, 30000));
     EXPECT_EQ(*failedNews, 1);
-    EXPECT_EQ(*loadedNews, 0);
+    EXPECT_EQ(loaded.filter("天下").size(), 0) << "no news of a text replaced";
     EXPECT_EQ(p.pane.toPlainText(), "last");
 }
 
