@@ -70,12 +70,13 @@ void TextBlocks::cutThrough(qsizetype offset) {
         // Looks no further than the longest block: a line of any length is cut in steps.
         const QStringView ahead =
             QStringView(text_).sliced(frontier_, std::min(text_.size() - frontier_, kMaxBlockLength + 1));
-        if (!newlinesOnly_ && (ahead.contains(u'\r') || ahead.contains(QChar::ParagraphSeparator))) {
+        const qsizetype newline = ahead.indexOf(u'\n');
+        const QStringView line = newline < 0 ? ahead : ahead.first(newline);
+        if (!newlinesOnly_ && (line.contains(u'\r') || line.contains(QChar::ParagraphSeparator))) {
             useNewlines(text_, frontier_);
             newlinesOnly_ = true;
             continue;
         }
-        const qsizetype newline = ahead.indexOf(u'\n');
         if (newline >= 0) {
             push(frontier_ + newline, frontier_ + newline + 1);
         } else if (ahead.size() > kMaxBlockLength) {

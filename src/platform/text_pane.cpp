@@ -28,10 +28,10 @@ constexpr qint64 kStepScreens = 3;
 // The scroll bar's range stays below this many units.
 constexpr qint64 kMaxBarRange = qint64(1) << 30;
 // Characters cut into blocks at once: when a text is shown (enough for a close estimate of its
-// height), in each slice on the event loop (about a millisecond), and when the view needs the
+// height), in each slice on the event loop (under a millisecond), and when the view needs the
 // next block.
 constexpr qsizetype kFirstCut = qsizetype(1) << 16;
-constexpr qsizetype kSliceCut = qsizetype(1) << 20;
+constexpr qsizetype kSliceCut = qsizetype(1) << 18;
 constexpr qsizetype kReachCut = qsizetype(1) << 14;
 
 QTextOption wrapping() {
