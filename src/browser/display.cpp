@@ -126,7 +126,7 @@ constexpr int32_t kStreamedTextBytes = 1 << 20;
 // detected on: detection samples the first 64 KB and needs the rest only to be valid UTF-8
 // throughout, which a head cut at a line end is whenever the whole text is; so the head judges
 // as the whole text would.
-constexpr size_t kHeadBytes = size_t(1) << 18;
+constexpr size_t kHeadBytes = size_t(1) << 17;
 constexpr size_t kLeastHeadBytes = size_t(64) << 10;
 // The pieces that follow, each a millisecond or two of work on the event loop.
 constexpr size_t kPieceBytes = size_t(1) << 17;
