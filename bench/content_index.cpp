@@ -364,8 +364,8 @@ int64_t fts5Rows(sqlite3* db) {
     return rows;
 }
 
-// The FTS5 table of the generated documents, built again when it holds others (an earlier
-// run's added document).
+// The FTS5 table of the generated documents, built again when it is missing or holds others
+// (an earlier run's added document).
 Fts5& fts5() {
     static Fts5 f = [] {
         Fts5 made{library().file + ".fts5", nullptr};
@@ -374,9 +374,9 @@ Fts5& fts5() {
                 buildFts5(made.file);
                 std::ofstream(made.file + ".done") << "built";
             }
-            if (sqlite3_open_v2(made.file.c_str(), &made.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-                throw std::runtime_error("fts5: cannot open");
-            if (fts5Rows(made.db) == library().documents) return made;
+            if (sqlite3_open_v2(made.file.c_str(), &made.db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                fts5Rows(made.db) == library().documents)
+                return made;
             sqlite3_close(made.db);
             fs::remove(made.file + ".done");
         }

@@ -28,13 +28,19 @@ std::vector<std::string> keysFrom(store::ctreebook& book, const std::vector<int3
     return keys;
 }
 
+// A generated library of that many documents, indexed.
+GeneratedLibrary indexedLibrary(const CacheHome& cache, const std::string& name, ContentMaker& maker, int documents) {
+    GeneratedLibrary lib = generateLibrary(cache.dir().file(name), maker, documents);
+    EXPECT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+    return lib;
+}
+
 TEST(FollowedIndex, RandomEditsKeepIndexedRowsEqualToScannedRows) {
     CacheHome cache;
     for (uint32_t seed : {11u, 12u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ContentMaker maker(seed);
-        GeneratedLibrary lib = generateLibrary(cache.dir().file("lib" + std::to_string(seed) + ".mdb"), maker, 40);
-        ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+        GeneratedLibrary lib = indexedLibrary(cache, "lib" + std::to_string(seed) + ".mdb", maker, 40);
 
         store::ctreebook book;
         ASSERT_TRUE(book.openDB(lib.file));
@@ -108,8 +114,7 @@ TEST(FollowedIndex, RandomEditsKeepIndexedRowsEqualToScannedRows) {
 TEST(FollowedIndex, UpdateHoldsOnlyTheChangedDocuments) {
     CacheHome cache;
     ContentMaker maker(5);
-    GeneratedLibrary lib = generateLibrary(cache.dir().file("lib.mdb"), maker, 30);
-    ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+    GeneratedLibrary lib = indexedLibrary(cache, "lib.mdb", maker, 30);
     {
         store::ctreebook book;
         ASSERT_TRUE(book.openDB(lib.file));
@@ -157,8 +162,7 @@ TEST(FollowedIndex, UpdateHoldsOnlyTheChangedDocuments) {
 TEST(FollowedIndex, UpdateToldItsChangesListsNoRows) {
     CacheHome cache;
     ContentMaker maker(9);
-    GeneratedLibrary lib = generateLibrary(cache.dir().file("lib.mdb"), maker, 20);
-    ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+    GeneratedLibrary lib = indexedLibrary(cache, "lib.mdb", maker, 20);
     store::ctreebook book;
     ASSERT_TRUE(book.openDB(lib.file));
     cindex::IndexFollower follower(book);
@@ -205,9 +209,8 @@ TEST(FollowedIndex, UpdateToldItsChangesListsNoRows) {
 TEST(FollowedIndex, LargeUpdateIsMergedIntoTheIndexFile) {
     CacheHome cache;
     ContentMaker maker(21);
-    GeneratedLibrary lib = generateLibrary(cache.dir().file("lib.mdb"), maker, 30);
+    GeneratedLibrary lib = indexedLibrary(cache, "lib.mdb", maker, 30);
     const std::string indexFile = cindex::indexFileFor(lib.file, "nr");
-    ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
     for (bool deleting : {false, true}) {
         SCOPED_TRACE(deleting ? "with a deletion" : "added and replaced");
         {
