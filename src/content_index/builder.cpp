@@ -776,7 +776,8 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
     if (result != BuildResult::Built || options.mergeRatio == 0) return result;
     const std::shared_ptr<ContentIndex> updated = ContentIndex::openAsBuilt(indexFile);
     // The merge may be stopped or fail: the index and its update stay as they are, whole.
-    if (updated && updated->updateFileSize() * options.mergeRatio > updated->fileSize() - updated->updateFileSize())
+    if (updated && updated->updateFileSize() > options.mergeAbove &&
+        updated->updateFileSize() * options.mergeRatio > updated->fileSize() - updated->updateFileSize())
         mergeUpdate(indexFile, options);
     return result;
 }

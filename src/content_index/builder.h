@@ -49,9 +49,11 @@ struct BuildOptions {
     // For updateIndex: the changes since the index, when they are known. Used only while the
     // index on disk is the one they start from and the library is still in their end state.
     const KnownChanges* known = nullptr;
-    // For updateIndex: an update file grown past 1/mergeRatio of its index file is merged into
-    // the index file (0: never).
+    // For updateIndex: an update file grown past 1/mergeRatio of its index file and past
+    // mergeAbove bytes is merged into the index file (mergeRatio 0: never). A small one costs
+    // a search next to nothing.
     uint32_t mergeRatio = 8;
+    uint64_t mergeAbove = uint64_t{1} << 20;
 };
 
 enum class BuildResult {

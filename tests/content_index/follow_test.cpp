@@ -86,6 +86,7 @@ TEST(FollowedIndex, RandomEditsKeepIndexedRowsEqualToScannedRows) {
                 // Told the changes (when only this store wrote) or finding them by the rows.
                 const std::optional<cindex::KnownChanges> known = follower.knownChanges();
                 cindex::BuildOptions options;
+                options.mergeAbove = 0;  // updates past an eighth of these small indexes are merged
                 if (known && maker.below(2)) options.known = &*known;
                 what = options.known ? "update told its changes" : "update";
                 const cindex::Ensured e = cindex::ensureIndex(lib.file, "tree", "nr", options);
@@ -222,7 +223,9 @@ TEST(FollowedIndex, LargeUpdateIsMergedIntoTheIndexFile) {
                 ASSERT_TRUE(book.deleteRec(lib.documents[5]));
             }
         }
-        ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+        cindex::BuildOptions options;
+        options.mergeAbove = 0;
+        ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr", options).result, cindex::BuildResult::Built);
         EXPECT_FALSE(std::filesystem::exists(cindex::updateFileFor(indexFile)));
         const auto merged = cindex::openCurrentIndex(lib.file, "nr", true);
         ASSERT_TRUE(merged);
