@@ -14,9 +14,11 @@
 // full build; index_after_marks: a search right after 100 read marks and 100 document views
 // made by a store that writes, against the same search before them; index_open: opening the
 // index against opening the library. The peer: SQLite's FTS5 with the trigram tokenizer over the
-// same decoded text (as UTF-8): a search by MATCH against ours (keys of three characters; one
-// and two for the record, where trigrams cannot help and FTS5 scans with LIKE), its size and
-// its build time.
+// same decoded text (as UTF-8). Both sides list the ids of the documents that hold a key,
+// exactly: FTS5 by MATCH (keys of three characters; one and two for the record, where trigrams
+// cannot help and FTS5's text is scanned), ours by the store's content matches through the index
+// (candidates checked against their content where the index alone cannot tell); the lists are
+// checked to be the scan's. Then FTS5's size and build time against ours.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -286,14 +288,26 @@ void marksAndViews() {
     }
 }
 
-// One 100 KB document added to the library, and taken out again (untimed) by the next call.
-int32_t addedDocument = 0;
-void addOneDocument() {
+// Takes out the documents added by index_update, in this run or an earlier one, so that the
+// library holds the generated documents alone.
+void removeAddedDocuments() {
     store::ctreebook& book = writingStore().book;
-    if (addedDocument != 0) book.deleteRec(addedDocument);
+    for (int32_t id; (id = book.findNrBT(1, "added", "txt")) != 0;)
+        if (!book.deleteRec(id)) throw std::runtime_error("added document not removed");
+}
+
+// One 100 KB document added to the library by the writing store (the one added before taken
+// out first); the changes since the current index as the store tells them.
+cindex::KnownChanges addOneDocument() {
+    WritingStore& w = writingStore();
+    removeAddedDocuments();
+    w.follower->setIndex(currentIndex());
+    store::ctreebook& book = w.book;
     static ProseMaker prose;
-    addedDocument = book.insertRec(1, "added", "txt", prose.make(100 * 1024));
-    if (addedDocument == 0) throw std::runtime_error("document not added");
+    if (book.insertRec(1, "added", "txt", prose.make(100 * 1024)) == 0) throw std::runtime_error("document not added");
+    std::optional<cindex::KnownChanges> known = w.follower->knownChanges();
+    if (!known) throw std::runtime_error("changes not known");
+    return *known;
 }
 
 // The FTS5 peer: the same decoded text as UTF-8 in an FTS5 table with the trigram tokenizer.
@@ -339,34 +353,71 @@ void buildFts5(const std::string& file) {
     sqlite3_close(db);
 }
 
+// The documents the FTS5 table holds; -1 when it cannot be read.
+int64_t fts5Rows(sqlite3* db) {
+    sqlite3_stmt* q = nullptr;
+    int64_t rows = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM docs_content", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+        rows = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return rows;
+}
+
+// The FTS5 table of the generated documents, built again when it is missing or holds others
+// (an earlier run's added document).
 Fts5& fts5() {
     static Fts5 f = [] {
         Fts5 made{library().file + ".fts5", nullptr};
-        if (!fs::exists(made.file + ".done")) {
-            buildFts5(made.file);
-            std::ofstream(made.file + ".done") << "built";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!fs::exists(made.file + ".done")) {
+                buildFts5(made.file);
+                std::ofstream(made.file + ".done") << "built";
+            }
+            if (sqlite3_open_v2(made.file.c_str(), &made.db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                fts5Rows(made.db) == library().documents)
+                return made;
+            sqlite3_close(made.db);
+            fs::remove(made.file + ".done");
         }
-        if (sqlite3_open_v2(made.file.c_str(), &made.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("fts5: cannot open");
-        return made;
+        throw std::runtime_error("fts5: the table does not hold the library's documents");
     }();
     return f;
 }
 
-// The documents FTS5 finds for key: MATCH for keys of three characters or more, LIKE below.
-int64_t searchFts5(const Bytes& key) {
+// The ids of the documents FTS5 finds for key: MATCH for keys of three characters or more;
+// below, a scan of its text by instr() (its LIKE finds nothing for such keys on the trigram
+// table).
+std::vector<int64_t> searchFts5(const Bytes& key) {
     const std::string text = util::ansiToUtf8(key);
     const bool trigram = key.size() >= 6;
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(fts5().db,
-                       trigram ? "SELECT count(*) FROM docs WHERE docs MATCH ?" : "SELECT count(*) FROM docs WHERE body LIKE ?",
-                       -1, &q, nullptr);
-    const std::string pattern = trigram ? "\"" + text + "\"" : "%" + text + "%";
+    if (sqlite3_prepare_v2(fts5().db,
+                           trigram ? "SELECT rowid FROM docs WHERE docs MATCH ?" : "SELECT rowid FROM docs WHERE instr(body, ?) > 0",
+                           -1, &q, nullptr) != SQLITE_OK)
+        throw std::runtime_error("fts5: query not prepared");
+    const std::string pattern = trigram ? "\"" + text + "\"" : text;
     sqlite3_bind_text(q, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
-    int64_t count = -1;
-    if (sqlite3_step(q) == SQLITE_ROW) count = sqlite3_column_int64(q, 0);
+    std::vector<int64_t> ids;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(q, 0));
     sqlite3_finalize(q);
-    return count;
+    if (rc != SQLITE_DONE) throw std::runtime_error("fts5: query failed");
+    return ids;
+}
+
+// The ids of the documents that hold key, by the store's rule, with the index or by scan.
+std::vector<int32_t> contentMatches(bool withIndex, const Bytes& key) { return openBook(withIndex).contentMatches(key); }
+
+// Both sides find the same documents, and the scan finds them too.
+void checkFts5AgreesWithUs() {
+    for (size_t chars : {3, 2, 1}) {
+        const Bytes key = plantedKey(chars);
+        const size_t ours = contentMatches(true, key).size(), peer = searchFts5(key).size();
+        std::fprintf(stderr, "key of %zu characters: fts5 %zu documents, ours %zu\n", chars, peer, ours);
+        if (ours != peer || ours != contentMatches(false, key).size())
+            throw std::runtime_error("fts5, the index and the scan disagree");
+    }
 }
 
 double buildSeconds() {
@@ -395,10 +446,12 @@ void registerBenchmarks() {
     bench::sampled(
         "index_update",
         [] {
-            addOneDocument();
-            return seconds([] {
-                if (cindex::updateIndex(library().file, "tree", "nr", cindex::indexFileFor(library().file, "nr")) !=
-                    cindex::BuildResult::Built)
+            const cindex::KnownChanges known = addOneDocument();
+            cindex::BuildOptions options;
+            options.known = &known;
+            return seconds([&] {
+                if (cindex::updateIndex(library().file, "tree", "nr", cindex::indexFileFor(library().file, "nr"),
+                                        options) != cindex::BuildResult::Built)
                     throw std::runtime_error("update failed");
             });
         },
@@ -434,13 +487,13 @@ void registerBenchmarks() {
         const std::string name =
             chars == 3 ? "indexed_search_vs_fts5" : "indexed_search_vs_fts5_" + std::to_string(chars) + "char";
         bench::sampled(
-            name, [chars] { return seconds([chars] { search(true, plantedKey(chars)); }); },
+            name, [chars] { return seconds([chars] { benchmark::DoNotOptimize(contentMatches(true, plantedKey(chars))); }); },
             [chars] { return seconds([chars] { benchmark::DoNotOptimize(searchFts5(plantedKey(chars))); }); },
             [] {
                 ensureIndexed();
                 static const bool reported = [] {
-                    const int64_t peer = searchFts5(plantedKey(3));
-                    std::fprintf(stderr, "fts5: %lld documents hold the three-character key\n", static_cast<long long>(peer));
+                    removeAddedDocuments();
+                    checkFts5AgreesWithUs();
                     bench::figure("index_size_vs_fts5", double(currentIndex()->fileSize()),
                                   double(fs::file_size(fts5().file)));
                     return true;
@@ -455,5 +508,5 @@ void registerBenchmarks() {
             const std::string file = bench::scratchDir() + "/build.fts5";
             return seconds([&] { buildFts5(file); });
         },
-        ensureIndexed, 3);
+        ensureIndexed, 1);
 }

@@ -13,7 +13,8 @@ ContentIndexer::~ContentIndexer() {
 }
 
 void ContentIndexer::start(const std::string& libraryFile, const std::string& treeTable,
-                           const std::string& contentTable, bool rebuild) {
+                           const std::string& contentTable, bool rebuild,
+                           std::optional<cindex::KnownChanges> known) {
     stop();
     joinEnded();
     const uint64_t generation = ++generation_;
@@ -23,9 +24,10 @@ void ContentIndexer::start(const std::string& libraryFile, const std::string& tr
     auto ended = job.ended;
     // Reports are queued to this object's thread and count only while their build is the latest.
     job.thread = std::thread([this, generation, stopFlag, ended, libraryFile, treeTable, contentTable,
-                              seam = phaseSeam, rebuild] {
+                              seam = phaseSeam, rebuild, known = std::move(known)] {
         cindex::BuildOptions options;
         options.rebuild = rebuild;
+        if (known) options.known = &*known;
         options.stop = stopFlag.get();
         if (seam) options.phaseBegins = [&seam, stopFlag](cindex::BuildPhase phase) { seam(phase, *stopFlag); };
         int shown = -1;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,9 +31,10 @@ public:
 
     // Indexes libraryFile (its tables treeTable and contentTable); what ran before is stopped
     // and never reports again.
-    // rebuild: made anew, not updated (the index in use proved damaged).
+    // rebuild: made anew, not updated (the index in use proved damaged); known: the changes
+    // since the index in use, when the window alone made them.
     void start(const std::string& libraryFile, const std::string& treeTable, const std::string& contentTable,
-               bool rebuild = false);
+               bool rebuild = false, std::optional<cindex::KnownChanges> known = std::nullopt);
     // Stops the running build; nothing of it is kept or reported.
     void stop();
     // Whether a build was started and has not reported its end.

@@ -63,7 +63,8 @@ void MainWindow::updateContentIndex() {
         indexUpdateTimer_->start();
         return;
     }
-    indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName());
+    indexer_->start(cbook.myDBName(), cbook.myTabName(), cbook.myNRTabName(), false,
+                    indexFollower_->knownChanges());
 }
 
 void MainWindow::forgetContentIndex() {

@@ -88,19 +88,23 @@ public:
     bool full() const { return size_ + 2 >= capacity_; }
     bool empty() const { return size_ == 0; }
 
-    // Sorts the postings by key, keeping document order within a key (three stable passes).
-    void sort() {
+    // Sorts the postings by key, keeping document order within a key (three stable passes);
+    // false, the order left undone, when the stop flag rises.
+    bool sort(const std::atomic<bool>* stop = nullptr) {
+        constexpr size_t kChecked = size_t{1} << 20;  // entries between looks at the flag
         for (unsigned shift : {32u, 43u, 54u}) {
             std::vector<size_t> starts(size_t{1} << 11, 0);
             for (size_t i = 0; i < size_; ++i) ++starts[(postings_[i] >> shift) & 0x7FF];
             size_t sum = 0;
             for (size_t& s : starts) sum += std::exchange(s, sum);
             for (size_t i = 0; i < size_; ++i) {
+                if (i % kChecked == 0 && stop && stop->load()) return false;
                 const uint64_t p = postings_[i];
                 scratch_[starts[(p >> shift) & 0x7FF]++] = p;
             }
             std::swap(postings_, scratch_);
         }
+        return true;
     }
 
     // After sort(): the next key's list, false at the end.
@@ -161,12 +165,25 @@ private:
     bool ok_ = true;
 };
 
-// A run as written to its file: key, count, first, last, gap bytes, the gaps.
-bool writeRun(FILE* f, PostingBuffer& buffer) {
-    buffer.sort();
+bool stopped(const BuildOptions& options) { return options.stop && options.stop->load(); }
+// What work cut short ended in: the stop flag, or else a failure.
+BuildResult failedOrStopped(const BuildOptions& options) {
+    return stopped(options) ? BuildResult::Stopped : BuildResult::Failed;
+}
+
+void beginPhase(const BuildOptions& options, BuildPhase phase) {
+    if (options.phaseBegins) options.phaseBegins(phase);
+}
+
+// A run as written to its file: key, count, first, last, gap bytes, the gaps. False on a write
+// error or when the stop flag rises.
+bool writeRun(FILE* f, PostingBuffer& buffer, const BuildOptions& options) {
+    beginPhase(options, BuildPhase::WritingRun);
+    if (!buffer.sort(options.stop)) return false;
     BlockWriter out(f);
     List l;
-    while (buffer.next(l)) {
+    for (uint32_t lists = 0; buffer.next(l); ++lists) {
+        if ((lists & 0xFFF) == 0 && stopped(options)) return false;
         for (uint32_t v : {l.key, l.count, l.first, l.last, static_cast<uint32_t>(l.gaps.size())}) out.put32(v);
         out.put(l.gaps);
     }
@@ -245,13 +262,45 @@ private:
     PostingBuffer& buffer_;
 };
 
-bool stopped(const BuildOptions& options) { return options.stop && options.stop->load(); }
+// Where the lists of a new index file go, one per key in ascending key order: their bytes to
+// the postings, an entry each to the dictionary file, an entry per dictionary block to the
+// block table.
+class ListOutput {
+public:
+    ListOutput(FILE* postings, FILE* dict) : postings_(postings), entries_(dict) {}
 
-// Merges the sources (each holding later documents than the one before) into the postings
-// written to out, writing one dictionary entry per key to dict. False on a read or write
-// error, or when the stop flag is raised.
-bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, FILE* out, FILE* dict,
-                uint32_t& keyCount, uint64_t& postingsLength, const BuildOptions& options) {
+    void add(GramKey key, const std::vector<uint8_t>& bytes) {
+        entry_.clear();
+        appendDictEntry(entry_, {key, Modcrc32::updateCRC32(0, bytes.data(), bytes.size()), postingsLength, 0});
+        if (keyCount % kDictBlockEntries == 0) {
+            if (keyCount > 0) appendDictEntry(blockTable, block_);
+            block_ = {key, 0, postingsLength, 0};
+        }
+        block_.crc = Modcrc32::updateCRC32(block_.crc, entry_.data(), entry_.size());
+        entries_.put(entry_);
+        postings_.put(bytes);
+        ++keyCount;
+        postingsLength += bytes.size();
+    }
+    // After the last list: false when something could not be written.
+    bool finish() {
+        if (keyCount > 0) appendDictEntry(blockTable, block_);
+        return postings_.flush() && entries_.flush();
+    }
+
+    uint32_t keyCount = 0;
+    uint64_t postingsLength = 0;
+    std::vector<uint8_t> blockTable;
+
+private:
+    BlockWriter postings_, entries_;
+    std::vector<uint8_t> entry_;
+    DictEntry block_;
+};
+
+// Merges the sources (each holding later documents than the one before) into out. False on a
+// read or write error, or when the stop flag is raised.
+bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, ListOutput& out, const BuildOptions& options) {
     struct Head {
         GramKey key;
         size_t source;
@@ -261,12 +310,9 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, FILE* out, FI
     std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
     for (size_t s = 0; s < sources.size(); ++s)
         if (sources[s]->next(current[s])) heads.push({current[s].key, s});
-    BlockWriter postings(out), entries(dict);
-    std::vector<uint8_t> bytes, entry;
-    keyCount = 0;
-    postingsLength = 0;
+    std::vector<uint8_t> bytes;
     while (!heads.empty()) {
-        if ((keyCount & 0xFFF) == 0 && stopped(options)) return false;
+        if ((out.keyCount & 0xFFF) == 0 && stopped(options)) return false;
         const GramKey key = heads.top().key;
         bytes.clear();
         bool any = false;
@@ -282,27 +328,21 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, FILE* out, FI
             last = l.last;
             if (sources[s]->next(current[s])) heads.push({current[s].key, s});
         }
-        entry.clear();
-        appendDictEntry(entry, {key, Modcrc32::updateCRC32(0, bytes.data(), bytes.size()), postingsLength, 0});
-        entries.put(entry);
-        postings.put(bytes);
-        ++keyCount;
-        postingsLength += bytes.size();
+        out.add(key, bytes);
     }
     for (const auto& s : sources)
         if (s->error()) return false;
-    return postings.flush() && entries.flush();
+    return out.finish();
 }
 
-// Appends the dictionary file to out, continuing crc over it; its size, or nothing on failure
-// or when the stop flag is raised.
-std::optional<uint64_t> appendDictionary(FILE* dict, FILE* out, uint32_t& crc, const BuildOptions& options) {
+// Appends the dictionary file to out; its size, or nothing on failure or when the stop flag is
+// raised.
+std::optional<uint64_t> appendDictionary(FILE* dict, FILE* out, const BuildOptions& options) {
     std::vector<uint8_t> block(size_t{1} << 20);
     uint64_t size = 0;
     std::rewind(dict);
     for (size_t n; (n = std::fread(block.data(), 1, block.size(), dict)) > 0; size += n) {
         if (stopped(options)) return std::nullopt;
-        crc = Modcrc32::updateCRC32(crc, block.data(), n);
         if (!writeAll(out, block.data(), n)) return std::nullopt;
     }
     if (std::ferror(dict)) return std::nullopt;
@@ -383,8 +423,8 @@ private:
 // each, so the two run side by side. The thread is joined when the walker goes.
 class PostingWalker {
 public:
-    PostingWalker(size_t memoryBudget, const std::string& indexFile, TemporaryFiles& temporaries)
-        : postings_(memoryBudget), indexFile_(indexFile), temporaries_(temporaries),
+    PostingWalker(const std::string& indexFile, TemporaryFiles& temporaries, const BuildOptions& options)
+        : postings_(options.memoryBudget), indexFile_(indexFile), temporaries_(temporaries), options_(options),
           thread_([this] { walkAll(); }) {}
     // A walker given up on drops what it has not walked yet.
     ~PostingWalker() {
@@ -426,12 +466,14 @@ private:
         bool havePrevious = false, written = true;
         CharCode previous = 0;
         forEachChar(content.data(), content.size(), [&](CharCode c) {
+            // A run that was not written leaves the postings full: nothing more goes in.
+            if (!written) return;
             postings_.addSingle(c);
             if (havePrevious) postings_.addPair(pairKey(previous, c));
             previous = c;
             havePrevious = true;
             // A run may end inside a long document; the merge joins its two parts.
-            if (postings_.full() && written) written = writeNextRun();
+            if (postings_.full()) written = writeNextRun();
         });
         return written;
     }
@@ -439,7 +481,7 @@ private:
     bool writeNextRun() {
         temporaries_.names.push_back(temporaryName(indexFile_));
         File run(std::fopen(temporaries_.names.back().c_str(), "w+b"));
-        const bool written = run && writeRun(run.get(), postings_);
+        const bool written = run && writeRun(run.get(), postings_, options_);
         runs_.push_back(std::move(run));
         return written;
     }
@@ -447,12 +489,21 @@ private:
     PostingBuffer postings_;
     const std::string& indexFile_;
     TemporaryFiles& temporaries_;
+    const BuildOptions& options_;
     std::vector<File> runs_;
     bool written_ = true;
     ContentQueue queue_{kQueueBudget};
     std::thread thread_;  // last: starts once everything it uses is made
 };
 
+
+// The lists of the walker's runs and of the postings it holds still, merged into out.
+bool mergeWalked(PostingWalker& walker, ListOutput& out, const BuildOptions& options) {
+    std::vector<std::unique_ptr<ListSource>> sources;
+    for (File& run : walker.runs()) sources.push_back(std::make_unique<RunReader>(run.get()));
+    if (!walker.postings().empty()) sources.push_back(std::make_unique<BufferReader>(walker.postings()));
+    return mergeLists(sources, out, options);
+}
 
 // A document read from the library, waiting to be walked.
 struct ReadDocument {
@@ -514,20 +565,14 @@ DocEntry fingerprintOfCurrent(engine::Recordset& rs) {
             store::longOrZero(rs.field("crc")), store::boolOrFalse(rs.field("zed"))};
 }
 
-void beginPhase(const BuildOptions& options, BuildPhase phase) {
-    if (options.phaseBegins) options.phaseBegins(phase);
-}
-
 // Writes the index file (or, with a base checksum, the update file) at target from the docs
-// and the lists the walker made, through a temporary file renamed over target at the end.
+// and the lists writeLists gives out, through a temporary file renamed over target at the end.
 BuildResult writeIndexFile(const std::string& target, Header h, const std::vector<DocEntry>& docs,
-                           PostingWalker& walker, TemporaryFiles& temporaries, const BuildOptions& options) {
+                           const std::function<bool(ListOutput&)>& writeLists, TemporaryFiles& temporaries,
+                           const BuildOptions& options) {
     if (docs.size() > kMaxDocs) return BuildResult::Failed;
     beginPhase(options, BuildPhase::Merging);
     if (stopped(options)) return BuildResult::Stopped;
-    std::vector<std::unique_ptr<ListSource>> sources;
-    for (File& run : walker.runs()) sources.push_back(std::make_unique<RunReader>(run.get()));
-    if (!walker.postings().empty()) sources.push_back(std::make_unique<BufferReader>(walker.postings()));
 
     h.docCount = static_cast<uint32_t>(docs.size());
     std::vector<uint8_t> header = encodeHeader(h);
@@ -540,18 +585,23 @@ BuildResult writeIndexFile(const std::string& target, Header h, const std::vecto
         return BuildResult::Failed;
     temporaries.names.push_back(temporaryName(target));
     File dict(std::fopen(temporaries.names.back().c_str(), "w+b"));
-    if (!dict || !mergeLists(sources, out.get(), dict.get(), h.keyCount, h.postingsLength, options))
-        return stopped(options) ? BuildResult::Stopped : BuildResult::Failed;
+    if (!dict) return BuildResult::Failed;
+    ListOutput lists(out.get(), dict.get());
+    if (!writeLists(lists)) return failedOrStopped(options);
+    h.keyCount = lists.keyCount;
+    h.postingsLength = lists.postingsLength;
+    const std::vector<uint8_t>& blockTable = lists.blockTable;
     beginPhase(options, BuildPhase::Writing);
     if (stopped(options)) return BuildResult::Stopped;
     h.postingsOffset = header.size() + docBytes.size();
     h.dictOffset = h.postingsOffset + h.postingsLength;
-    h.fileSize = h.dictOffset + uint64_t{h.keyCount} * kDictEntrySize;
+    h.fileSize = h.dictOffset + (uint64_t{h.keyCount} + dictBlocks(h.keyCount)) * kDictEntrySize;
+    if (appendDictionary(dict.get(), out.get(), options) != uint64_t{h.keyCount} * kDictEntrySize)
+        return failedOrStopped(options);
+    if (!writeAll(out.get(), blockTable.data(), blockTable.size())) return BuildResult::Failed;
     header = encodeHeader(h);
     uint32_t crc = Modcrc32::updateCRC32(headerChecksumStart(header), docBytes.data(), docBytes.size());
-    if (appendDictionary(dict.get(), out.get(), crc, options) != uint64_t{h.keyCount} * kDictEntrySize)
-        return stopped(options) ? BuildResult::Stopped : BuildResult::Failed;
-    h.checksum = crc;
+    h.checksum = Modcrc32::updateCRC32(crc, blockTable.data(), blockTable.size());
     header = encodeHeader(h);
     if (std::fseek(out.get(), 0, SEEK_SET) != 0 || !writeAll(out.get(), header.data(), header.size()) ||
         std::fclose(out.release()) != 0)
@@ -570,13 +620,14 @@ BuildResult finishBuild(store::ctreebook& book, PostingWalker& walker, const Lib
                         uint32_t baseChecksum, const std::string& target, const std::vector<DocEntry>& docs,
                         TemporaryFiles& temporaries, const BuildOptions& options) {
     book.closeDB();
-    if (!walker.finish()) return BuildResult::Failed;
+    if (!walker.finish()) return failedOrStopped(options);
     if (stopped(options)) return BuildResult::Stopped;
     if (identityOf(before.path, before.contentTable) != before) return BuildResult::Changed;
     Header h;
     h.library = before;
     h.baseChecksum = baseChecksum;
-    return writeIndexFile(target, h, docs, walker, temporaries, options);
+    return writeIndexFile(
+        target, h, docs, [&](ListOutput& out) { return mergeWalked(walker, out, options); }, temporaries, options);
 }
 
 void prepareCacheFolder(const std::string& indexFile) {
@@ -585,12 +636,14 @@ void prepareCacheFolder(const std::string& indexFile) {
     fs::permissions(fs::path(indexFile).parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
 }
 
-// The content rows' fingerprints in id order, read without their contents.
-std::vector<DocEntry> contentRows(store::ctreebook& book, const std::string& contentTable) {
+// The content rows' fingerprints in id order, read without their contents; cut short when
+// the stop flag rises.
+std::vector<DocEntry> contentRows(store::ctreebook& book, const BuildOptions& options) {
+    beginPhase(options, BuildPhase::Listing);
     std::vector<DocEntry> rows;
-    auto query = book.myDB()->openQuery("select [id], [size], [crc], [zed] FROM " + contentTable + ";");
-    for (; !query->eof(); query->moveNext()) rows.push_back(fingerprintOfCurrent(*query));
-    query->close();
+    engine::Recordset& rs = *book.nrRS();
+    for (rs.moveFirst(); !rs.eof() && !((rows.size() & 0xFF) == 0 && stopped(options)); rs.moveNext())
+        rows.push_back(fingerprintOfCurrent(rs));
     std::sort(rows.begin(), rows.end(), [](const DocEntry& a, const DocEntry& b) { return a.id < b.id; });
     return rows;
 }
@@ -611,7 +664,7 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
 
     TemporaryFiles temporaries;
     std::vector<DocEntry> docs;
-    PostingWalker walker(options.memoryBudget, indexFile, temporaries);
+    PostingWalker walker(indexFile, temporaries, options);
     beginPhase(options, BuildPhase::Reading);
     uint64_t done = 0, total = 0;
     try {
@@ -632,7 +685,8 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
                     read.push_back(std::move(r));
                 }
             });
-            if (!ordered || !handOver(read, docs, walker)) return BuildResult::Failed;
+            if (!ordered) return BuildResult::Failed;
+            if (!handOver(read, docs, walker)) return failedOrStopped(options);
             if (options.progress) options.progress(done, std::max(done, total));
         }
     } catch (...) {
@@ -649,7 +703,8 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
                         const std::string& contentTable, const std::string& indexFile,
                         const BuildOptions& options) {
     const std::shared_ptr<ContentIndex> built = ContentIndex::openAsBuilt(indexFile);
-    const std::optional<LibraryIdentity> before = identityOf(libraryFile, contentTable);
+    const bool known = built && options.known && options.known->indexed == built->library();
+    const std::optional<LibraryIdentity> before = known ? options.known->now : identityOf(libraryFile, contentTable);
     if (!built || built->damaged() || built->checksum() == 0 || !before ||
         !(built->library().path == before->path && built->library().contentTable == contentTable))
         return buildIndex(libraryFile, treeTable, contentTable, indexFile, options);
@@ -658,23 +713,22 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
     store::ctreebook book;
     book.setReadOnlyOpen(true);
     if (!book.openDB(libraryFile, treeTable, contentTable) || !book.nrRS()) return BuildResult::Failed;
-    beginPhase(options, BuildPhase::Reading);
-    if (stopped(options)) return BuildResult::Stopped;
-    std::vector<DocEntry> rows;
-    try {
-        inReadTransaction(book, [&] { rows = contentRows(book, contentTable); });
-    } catch (...) {
-        // An engine that cannot list the rows so has the whole library read instead.
-        book.closeDB();
-        return buildIndex(libraryFile, treeTable, contentTable, indexFile, options);
-    }
 
-    TemporaryFiles temporaries;
-    std::vector<DocEntry> docs;
-    PostingWalker walker(options.memoryBudget, indexFile, temporaries);
-    try {
-        // The documents to read again: those whose row is not as indexed, those gone, and
-        // those the update file holds already (it is written anew).
+    // The documents to read again: those written since, or else those whose row is not as
+    // indexed and those gone; and those the update file holds already (it is written anew).
+    std::vector<int32_t> ids;
+    if (known) {
+        ids = options.known->ids;
+    } else {
+        std::vector<DocEntry> rows;
+        try {
+            inReadTransaction(book, [&] { rows = contentRows(book, options); });
+        } catch (...) {
+            // An engine that cannot list the rows so has the whole library read instead.
+            book.closeDB();
+            return buildIndex(libraryFile, treeTable, contentTable, indexFile, options);
+        }
+        if (stopped(options)) return BuildResult::Stopped;
         const std::vector<DocEntry> indexed = built->documents();
         std::vector<DocEntry> changed, gone;
         std::set_difference(rows.begin(), rows.end(), indexed.begin(), indexed.end(), std::back_inserter(changed),
@@ -683,36 +737,74 @@ BuildResult updateIndex(const std::string& libraryFile, const std::string& treeT
                             });
         auto byId = [](const DocEntry& a, const DocEntry& b) { return a.id < b.id; };
         std::set_difference(indexed.begin(), indexed.end(), rows.begin(), rows.end(), std::back_inserter(gone), byId);
-        std::vector<int32_t> ids;
         for (const DocEntry& d : changed) ids.push_back(d.id);
         for (const DocEntry& d : gone) ids.push_back(d.id);
-        for (const DocEntry& d : built->updatedDocuments()) ids.push_back(d.id);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    for (const DocEntry& d : built->updatedDocuments()) ids.push_back(d.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 
+    TemporaryFiles temporaries;
+    std::vector<DocEntry> docs;
+    PostingWalker walker(indexFile, temporaries, options);
+    beginPhase(options, BuildPhase::Reading);
+    try {
         std::vector<ReadDocument> read;
+        engine::Recordset& rs = *book.nrRS();
         for (size_t at = 0; at < ids.size();) {
             if (stopped(options)) return BuildResult::Stopped;
             inReadTransaction(book, [&] {
                 for (int i = 0; i < kBatch && at < ids.size() && bytesHeld(read) < kBatchBytes; ++i, ++at) {
                     // A document gone, or one that no longer decodes, is taken out of the index.
                     ReadDocument r{{ids[at], 0, 0, false, true}, {}};
-                    const auto row = std::lower_bound(rows.begin(), rows.end(), r.doc, byId);
-                    const bool there = row != rows.end() && row->id == ids[at];
-                    const int32_t n = there ? book.getNR(ids[at], r.content) : 0;
-                    if (there) r.doc = *row;
+                    const int32_t n = book.getNR(ids[at], r.content);
+                    if (!rs.noMatch() && !rs.eof() && !rs.bof() && store::longOrZero(rs.field("id")) == ids[at])
+                        r.doc = fingerprintOfCurrent(rs);
                     r.doc.removed = n <= 0;
                     r.content.resize(n > 0 ? std::min(r.content.size(), static_cast<size_t>(n)) : 0);
                     read.push_back(std::move(r));
                 }
             });
-            if (!handOver(read, docs, walker)) return BuildResult::Failed;
+            if (!handOver(read, docs, walker)) return failedOrStopped(options);
             if (options.progress) options.progress(at, ids.size());
         }
     } catch (...) {
         return BuildResult::Failed;
     }
-    return finishBuild(book, walker, *before, built->checksum(), updateFileFor(indexFile), docs, temporaries, options);
+    const BuildResult result =
+        finishBuild(book, walker, *before, built->checksum(), updateFileFor(indexFile), docs, temporaries, options);
+    if (result != BuildResult::Built || options.mergeRatio == 0) return result;
+    const std::shared_ptr<ContentIndex> updated = ContentIndex::openAsBuilt(indexFile);
+    // The merge may be stopped or fail: the index and its update stay as they are, whole.
+    if (updated && updated->updateFileSize() > options.mergeAbove &&
+        updated->updateFileSize() * options.mergeRatio > updated->fileSize() - updated->updateFileSize())
+        mergeUpdate(indexFile, options);
+    return result;
+}
+
+BuildResult mergeUpdate(const std::string& indexFile, const BuildOptions& options) {
+    const std::shared_ptr<ContentIndex> index = ContentIndex::openAsBuilt(indexFile);
+    if (!index || index->damaged()) return BuildResult::Failed;
+    Header h;
+    h.library = index->library();
+    TemporaryFiles temporaries;
+    std::vector<uint8_t> bytes;
+    const BuildResult result = writeIndexFile(
+        indexFile, h, index->documents(),
+        [&](ListOutput& out) {
+            const bool whole = index->forEachList([&](GramKey key, const std::vector<uint32_t>& places) {
+                if ((out.keyCount & 0xFFF) == 0 && stopped(options)) return false;
+                bytes.clear();
+                for (size_t i = 0; i < places.size(); ++i) appendVarint(bytes, i == 0 ? places[0] : places[i] - places[i - 1]);
+                out.add(key, bytes);
+                return true;
+            });
+            return whole && out.finish();
+        },
+        temporaries, options);
+    std::error_code ec;
+    if (result == BuildResult::Built) fs::remove(updateFileFor(indexFile), ec);
+    return result;
 }
 
 }  // namespace cindex

@@ -11,14 +11,27 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "content_index/identity.h"
 
 namespace cindex {
 
 // The phases of a build, in order.
 enum class BuildPhase {
-    Reading,  // the library's documents are read and walked
-    Merging,  // the lists are merged into the index file
-    Writing,  // the dictionary is written and the file put in place
+    Listing,     // an update lists every content row's fingerprint (when changes are not known)
+    Reading,     // the library's documents are read and walked
+    WritingRun,  // lists held in memory are sorted and written out as a run (on the walker's thread)
+    Merging,     // the lists are merged into the index file
+    Writing,     // the dictionary is written and the file put in place
+};
+
+// The content rows a store wrote itself since an index was made, when nobody else wrote: an
+// update then reads those rows alone instead of every row's fingerprint.
+struct KnownChanges {
+    LibraryIdentity indexed;   // the library state the index answers for
+    LibraryIdentity now;       // the state once the rows below were written
+    std::vector<int32_t> ids;  // every content row written, added or deleted in between
 };
 
 struct BuildOptions {
@@ -31,8 +44,16 @@ struct BuildOptions {
     const std::atomic<bool>* stop = nullptr;
     // For ensureIndex: build anew even when a current index is there (it proved damaged).
     bool rebuild = false;
-    // Called as each phase begins, on the building thread (tests hold a phase there).
+    // Called as each phase begins, on the thread that runs it (tests hold a phase there).
     std::function<void(BuildPhase)> phaseBegins;
+    // For updateIndex: the changes since the index, when they are known. Used only while the
+    // index on disk is the one they start from and the library is still in their end state.
+    const KnownChanges* known = nullptr;
+    // For updateIndex: an update file grown past 1/mergeRatio of its index file and past
+    // mergeAbove bytes is merged into the index file (mergeRatio 0: never). A small one costs
+    // a search next to nothing.
+    uint32_t mergeRatio = 8;
+    uint64_t mergeAbove = uint64_t{1} << 20;
 };
 
 enum class BuildResult {
@@ -49,12 +70,18 @@ BuildResult buildIndex(const std::string& libraryFile, const std::string& treeTa
                        const BuildOptions& options = {});
 
 // Brings the index in indexFile up to date with the library: finds the content rows that are
-// not as indexed (by their id, size, crc and zed, read without their contents), and indexes
-// those documents alone into the update file beside it, in time proportional to what changed
-// plus one pass over the rows. Builds the whole index instead when there is none to update
-// (missing, damaged, another library's).
+// not as indexed (options.known's, or else by every row's id, size, crc and zed, read without
+// their contents), and indexes those documents alone into the update file beside it, in time
+// proportional to what changed (plus one pass over the rows when the changes are not known).
+// An update file grown large is then merged into the index file (mergeUpdate). Builds the
+// whole index instead when there is none to update (missing, damaged, another library's).
 BuildResult updateIndex(const std::string& libraryFile, const std::string& treeTable,
                         const std::string& contentTable, const std::string& indexFile,
                         const BuildOptions& options = {});
+
+// Writes the index file in indexFile anew from it and its update file together, reading no
+// content, and removes the update file: the index file a full build would make, but for the
+// entries of rows gone, which it keeps as not indexed.
+BuildResult mergeUpdate(const std::string& indexFile, const BuildOptions& options = {});
 
 }  // namespace cindex

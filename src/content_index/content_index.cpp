@@ -29,10 +29,13 @@ Ensured ensureIndex(const std::string& libraryFile, const std::string& treeTable
         out.wasCurrent = true;
         return out;
     }
-    // A library written to while it was read is read once more; a second change gives up.
+    // A library written to while it was read is read once more, the changes found anew; a
+    // second change gives up.
+    BuildOptions again = options;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        out.result = updateIndex(libraryFile, treeTable, contentTable, file, options);
+        out.result = updateIndex(libraryFile, treeTable, contentTable, file, attempt == 0 ? options : again);
         if (out.result != BuildResult::Changed) break;
+        again.known = nullptr;
     }
     if (out.result == BuildResult::Built) {
         out.index = openCurrentIndex(libraryFile, contentTable);
@@ -62,19 +65,45 @@ void IndexFollower::setIndex(std::shared_ptr<ContentIndex> index) {
     trusted_ = index_ && foreignMark_ && index_->current();
 }
 
+std::optional<KnownChanges> IndexFollower::knownChanges() {
+    if (!following()) return std::nullopt;
+    const LibraryIdentity& indexed = index_->library();
+    std::optional<LibraryIdentity> now = identityOf(indexed.path, indexed.contentTable);
+    if (!now) return std::nullopt;
+    return KnownChanges{indexed, std::move(*now), std::vector<int32_t>(written_.begin(), written_.end())};
+}
+
 bool IndexFollower::following() {
     if (trusted_ && book_.foreignChanges() != foreignMark_) trusted_ = false;
     return trusted_;
 }
 
-std::optional<std::vector<int32_t>> IndexFollower::candidates(const std::vector<uint8_t>& key) {
+namespace {
+
+// The index's answer for key as a store takes it: every candidate holds the key for certain
+// when the key is exact.
+std::optional<store::ctreebook::CandidateDocuments> candidateDocuments(std::optional<std::vector<int32_t>> ids,
+                                                                      const std::vector<uint8_t>& key) {
+    if (!ids) return std::nullopt;
+    store::ctreebook::CandidateDocuments out;
+    out.ids = std::move(*ids);
+    if (keysAreExact(key)) out.sure = out.ids;
+    return out;
+}
+
+}  // namespace
+
+std::optional<store::ctreebook::CandidateDocuments> IndexFollower::candidates(const std::vector<uint8_t>& key) {
     if (!index_) return std::nullopt;
-    if (!following()) return index_->candidates(key);
-    std::optional<std::vector<int32_t>> ids = index_->candidatesAsIndexed(key);
-    if (!ids || written_.empty()) return ids;
-    std::vector<int32_t> both;
-    std::set_union(ids->begin(), ids->end(), written_.begin(), written_.end(), std::back_inserter(both));
-    return both;
+    if (!following()) return candidateDocuments(index_->candidates(key), key);
+    std::optional<store::ctreebook::CandidateDocuments> found = candidateDocuments(index_->candidatesAsIndexed(key), key);
+    if (!found || written_.empty()) return found;
+    // Documents written since are checked by their content.
+    std::vector<int32_t> ids, sure;
+    std::set_union(found->ids.begin(), found->ids.end(), written_.begin(), written_.end(), std::back_inserter(ids));
+    std::set_difference(found->sure.begin(), found->sure.end(), written_.begin(), written_.end(),
+                        std::back_inserter(sure));
+    return store::ctreebook::CandidateDocuments{std::move(ids), std::move(sure)};
 }
 
 void attach(store::ctreebook& book, std::shared_ptr<ContentIndex> index) {
@@ -82,7 +111,8 @@ void attach(store::ctreebook& book, std::shared_ptr<ContentIndex> index) {
         book.setContentCandidates(nullptr);
         return;
     }
-    book.setContentCandidates([index](const store::Bytes& key) { return index->candidates(key); });
+    book.setContentCandidates(
+        [index](const store::Bytes& key) { return candidateDocuments(index->candidates(key), key); });
 }
 
 }  // namespace cindex

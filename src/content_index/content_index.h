@@ -12,10 +12,8 @@
 
 #include "content_index/builder.h"
 #include "content_index/index_file.h"
+#include "store/ctreebook.h"
 
-namespace store {
-class ctreebook;
-}
 
 namespace cindex {
 
@@ -57,11 +55,14 @@ public:
     // Whether the index answers for the library as it is now: it was current when set and
     // nobody but book changed the library since.
     bool following();
+    // While following: the library as it is now and the documents book wrote since the index
+    // was set, for an update that reads those alone.
+    std::optional<KnownChanges> knownChanges();
     // Called after each change book writes.
     std::function<void()> onWrite;
 
 private:
-    std::optional<std::vector<int32_t>> candidates(const std::vector<uint8_t>& key);
+    std::optional<store::ctreebook::CandidateDocuments> candidates(const std::vector<uint8_t>& key);
 
     store::ctreebook& book_;
     std::shared_ptr<ContentIndex> index_;

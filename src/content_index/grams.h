@@ -36,4 +36,10 @@ inline GramKey singleKey(CharCode c) { return kSingleKey | c; }
 // the content, so it is left out. Empty when the key has no whole character.
 std::vector<GramKey> keysOf(const std::vector<uint8_t>& key);
 
+// Whether every content that holds keysOf(key) holds key at a character boundary: so for a key
+// of one or two whole characters. The walk starts each character where the content search's
+// does, and a character's bytes are read the same way wherever it starts, so a document holding
+// the key's one character, or its one pair, holds the key's bytes at a character start.
+bool keysAreExact(const std::vector<uint8_t>& key);
+
 }  // namespace cindex

@@ -23,6 +23,8 @@ uint32_t get32(const uint8_t* p) {
 }
 uint64_t get64(const uint8_t* p) { return uint64_t{get32(p)} | uint64_t{get32(p + 4)} << 32; }
 
+DictEntry decodeDictEntry(const uint8_t* p) { return {get32(p), get32(p + 4), get64(p + 8), 0}; }
+
 bool readAt(std::ifstream& in, uint64_t offset, std::vector<uint8_t>& out, size_t length) {
     out.resize(length);
     in.clear();
@@ -145,14 +147,17 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
         tableLen > kMaxPath || h.docCount > kMaxDocs || (h.baseChecksum != 0) != isUpdate)
         return nullptr;
     const uint64_t docsOffset = kHeaderSize + pathLen + tableLen;
+    const uint64_t blockCount = dictBlocks(h.keyCount);
     if (h.postingsOffset != docsOffset + uint64_t{h.docCount} * kDocEntrySize ||
         h.postingsLength > actualSize || h.dictOffset != h.postingsOffset + h.postingsLength ||
-        h.dictOffset > actualSize || (actualSize - h.dictOffset) != uint64_t{h.keyCount} * kDictEntrySize)
+        h.dictOffset > actualSize ||
+        (actualSize - h.dictOffset) != (uint64_t{h.keyCount} + blockCount) * kDictEntrySize)
         return nullptr;
 
-    std::vector<uint8_t> names, docBytes;
+    std::vector<uint8_t> names, docBytes, blockBytes;
     if (!readAt(in, kHeaderSize, names, pathLen + tableLen) ||
-        !readAt(in, docsOffset, docBytes, size_t{h.docCount} * kDocEntrySize))
+        !readAt(in, docsOffset, docBytes, size_t{h.docCount} * kDocEntrySize) ||
+        !readAt(in, h.dictOffset + uint64_t{h.keyCount} * kDictEntrySize, blockBytes, blockCount * kDictEntrySize))
         return nullptr;
     h.library.path.assign(names.begin(), names.begin() + pathLen);
     h.library.contentTable.assign(names.begin() + pathLen, names.end());
@@ -160,27 +165,19 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
     header.insert(header.end(), names.begin(), names.end());
     uint32_t crc = headerChecksumStart(header);
     crc = Modcrc32::updateCRC32(crc, docBytes.data(), docBytes.size());
-
-    // The dictionary, read in blocks: its checksum, and keys and offsets strictly ascending
-    // (every list holds at least one byte).
-    constexpr size_t kBlockEntries = 1 << 16;
-    std::vector<uint8_t> block;
-    uint64_t previousKey = 0, previousOffset = 0;
-    for (uint64_t i = 0; i < h.keyCount; i += kBlockEntries) {
-        const size_t entries = static_cast<size_t>(std::min<uint64_t>(kBlockEntries, h.keyCount - i));
-        if (!readAt(in, h.dictOffset + i * kDictEntrySize, block, entries * kDictEntrySize)) return nullptr;
-        crc = Modcrc32::updateCRC32(crc, block.data(), block.size());
-        for (size_t j = 0; j < entries; ++j) {
-            const uint8_t* e = block.data() + j * kDictEntrySize;
-            const uint64_t key = get32(e), offset = get64(e + 8);
-            const bool first = i + j == 0;
-            if (first ? offset != 0 : (key <= previousKey || offset <= previousOffset)) return nullptr;
-            if (offset >= h.postingsLength) return nullptr;
-            previousKey = key;
-            previousOffset = offset;
-        }
-    }
+    crc = Modcrc32::updateCRC32(crc, blockBytes.data(), blockBytes.size());
     if (crc != h.checksum || (h.keyCount == 0) != (h.postingsLength == 0)) return nullptr;
+
+    // The block table: first keys and offsets strictly ascending from offset 0 (every list
+    // holds at least one byte).
+    index->blocks_.resize(blockCount);
+    for (uint64_t b = 0; b < blockCount; ++b) {
+        const DictEntry e = decodeDictEntry(blockBytes.data() + b * kDictEntrySize);
+        const DictEntry* previous = b > 0 ? &index->blocks_[b - 1] : nullptr;
+        if (previous ? e.key <= previous->key || e.offset <= previous->offset : e.offset != 0) return nullptr;
+        if (e.offset >= h.postingsLength) return nullptr;
+        index->blocks_[b] = e;
+    }
 
     index->docs_.resize(h.docCount);
     for (uint32_t i = 0; i < h.docCount; ++i) {
@@ -199,9 +196,11 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
     index->dictOffset_ = h.dictOffset;
     index->fileSize_ = actualSize;
     if (verifyAll)
-        for (uint64_t i = 0; i < index->keyCount_; ++i) {
-            const std::optional<DictEntry> e = index->entryAt(i);
-            if (!e || !index->readList(*e)) return nullptr;
+        for (uint64_t b = 0; b < blockCount; ++b) {
+            const std::optional<std::vector<DictEntry>> entries = index->readBlock(b);
+            if (!entries) return nullptr;
+            for (const DictEntry& e : *entries)
+                if (!index->readList(e)) return nullptr;
         }
     return index;
 }
@@ -211,47 +210,47 @@ bool ContentIndex::current() const {
     return now && *now == library_;
 }
 
-std::optional<DictEntry> ContentIndex::entryAt(uint64_t i) {
-    if (i >= keyCount_) return std::nullopt;
+std::optional<std::vector<DictEntry>> ContentIndex::readBlock(uint64_t b) {
+    const uint64_t first = b * kDictBlockEntries;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kDictBlockEntries, keyCount_ - first));
     std::vector<uint8_t> bytes;
-    const bool last = i + 1 == keyCount_;
+    bool read = false;
     {
         std::lock_guard<std::mutex> hold(readLock_);
-        if (!readAt(file_, dictOffset_ + i * kDictEntrySize, bytes, kDictEntrySize * (last ? 1 : 2))) {
-            damaged_ = true;
-            return std::nullopt;
+        read = readAt(file_, dictOffset_ + first * kDictEntrySize, bytes, count * kDictEntrySize);
+    }
+    // The block as the table describes it: its checksum, first key and offset, and keys and
+    // offsets strictly ascending up to where the next block's keys and lists begin.
+    if (read && Modcrc32::updateCRC32(0, bytes.data(), bytes.size()) == blocks_[b].crc) {
+        std::vector<DictEntry> entries(count);
+        const bool lastBlock = b + 1 == blocks_.size();
+        const uint64_t end = lastBlock ? postingsLength_ : blocks_[b + 1].offset;
+        bool whole = true;
+        for (size_t i = 0; i < count && whole; ++i) {
+            entries[i] = decodeDictEntry(bytes.data() + i * kDictEntrySize);
+            whole = i == 0 ? entries[0].key == blocks_[b].key && entries[0].offset == blocks_[b].offset
+                           : entries[i].key > entries[i - 1].key && entries[i].offset > entries[i - 1].offset;
+            if (i > 0) entries[i - 1].length = entries[i].offset - entries[i - 1].offset;
+        }
+        if (whole && entries.back().offset < end && (lastBlock || entries.back().key < blocks_[b + 1].key)) {
+            entries.back().length = end - entries.back().offset;
+            return entries;
         }
     }
-    DictEntry e{get32(bytes.data()), get32(bytes.data() + 4), get64(bytes.data() + 8), 0};
-    const uint64_t end = last ? postingsLength_ : get64(bytes.data() + kDictEntrySize + 8);
-    if (end <= e.offset || end > postingsLength_) {
-        damaged_ = true;
-        return std::nullopt;
-    }
-    e.length = end - e.offset;
-    return e;
+    damaged_ = true;
+    return std::nullopt;
 }
 
 std::optional<DictEntry> ContentIndex::find(GramKey key) {
-    uint64_t low = 0, high = keyCount_;
-    std::vector<uint8_t> bytes;
-    while (low < high) {
-        const uint64_t mid = low + (high - low) / 2;
-        {
-            std::lock_guard<std::mutex> hold(readLock_);
-            if (!readAt(file_, dictOffset_ + mid * kDictEntrySize, bytes, 4)) {
-                damaged_ = true;
-                return std::nullopt;
-            }
-        }
-        const GramKey at = get32(bytes.data());
-        if (at == key) return entryAt(mid);
-        if (at < key)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return std::nullopt;
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), key,
+                                        [](GramKey k, const DictEntry& b) { return k < b.key; });
+    if (after == blocks_.begin()) return std::nullopt;
+    const std::optional<std::vector<DictEntry>> entries = readBlock(static_cast<uint64_t>(after - blocks_.begin() - 1));
+    if (!entries) return std::nullopt;
+    const auto at = std::lower_bound(entries->begin(), entries->end(), key,
+                                     [](const DictEntry& e, GramKey k) { return e.key < k; });
+    if (at == entries->end() || at->key != key) return std::nullopt;
+    return *at;
 }
 
 std::optional<std::vector<uint32_t>> ContentIndex::readList(const DictEntry& e) {
@@ -343,6 +342,69 @@ std::optional<std::vector<int32_t>> ContentIndex::fileCandidates(const std::vect
     return ids;
 }
 
+bool ContentIndex::forEachList(const std::function<bool(GramKey, const std::vector<uint32_t>&)>& visit) {
+    // Each file's documents' places among documents(): an update's document replaces the
+    // index file's of the same id (kNone).
+    constexpr uint32_t kNone = UINT32_MAX;
+    const std::vector<DocEntry> none;
+    const std::vector<DocEntry>& updated = update_ ? update_->docs_ : none;
+    std::vector<uint32_t> basePlaces(docs_.size(), kNone), updatePlaces(updated.size());
+    uint32_t place = 0;
+    for (size_t i = 0, j = 0; i < docs_.size() || j < updated.size();) {
+        if (j < updated.size() && (i == docs_.size() || updated[j].id <= docs_[i].id)) {
+            if (i < docs_.size() && docs_[i].id == updated[j].id) ++i;
+            updatePlaces[j++] = place++;
+        } else {
+            basePlaces[i++] = place++;
+        }
+    }
+    // A file's dictionary read block by block.
+    struct Cursor {
+        ContentIndex* index;
+        const std::vector<uint32_t>& places;
+        uint64_t block = 0;
+        std::vector<DictEntry> entries;
+        size_t at = 0;
+        // The entry at the cursor; null at the end or on damage.
+        const DictEntry* entry() {
+            while (index && at == entries.size()) {
+                if (block == index->blocks_.size()) return nullptr;
+                std::optional<std::vector<DictEntry>> read = index->readBlock(block++);
+                if (!read) return nullptr;
+                entries = std::move(*read);
+                at = 0;
+            }
+            return index ? &entries[at] : nullptr;
+        }
+        // Adds the places of the entry's documents when it holds key, and steps past it.
+        bool take(GramKey key, std::vector<uint32_t>& out) {
+            const DictEntry* e = entry();
+            if (!e || e->key != key) return true;
+            ++at;
+            const std::optional<std::vector<uint32_t>> ordinals = index->readList(*e);
+            if (!ordinals) return false;
+            for (uint32_t o : *ordinals)
+                if (places[o] != kNone) out.push_back(places[o]);
+            return true;
+        }
+    } base{this, basePlaces, 0, {}, 0}, update{update_.get(), updatePlaces, 0, {}, 0};
+    std::vector<uint32_t> fromBase, fromUpdate, both;
+    for (;;) {
+        const DictEntry* a = base.entry();
+        const DictEntry* b = update.entry();
+        if (damaged()) return false;
+        if (!a && !b) return true;
+        const GramKey key = !b || (a && a->key < b->key) ? a->key : b->key;
+        fromBase.clear();
+        fromUpdate.clear();
+        if (!base.take(key, fromBase) || !update.take(key, fromUpdate)) return false;
+        both.clear();
+        std::merge(fromBase.begin(), fromBase.end(), fromUpdate.begin(), fromUpdate.end(), std::back_inserter(both));
+        // A key only replaced documents held is gone.
+        if (!both.empty() && !visit(key, both)) return false;
+    }
+}
+
 std::vector<DocEntry> ContentIndex::documents() const {
     if (!update_) return docs_;
     std::vector<DocEntry> all;
@@ -357,14 +419,32 @@ std::vector<DocEntry> ContentIndex::documents() const {
     return all;
 }
 
-std::vector<GramKey> keysOf(const std::vector<uint8_t>& key) {
+namespace {
+
+// The characters of key; a lead byte that ends it is left out (cut tells).
+std::vector<CharCode> wholeChars(const std::vector<uint8_t>& key, bool& cut) {
     std::vector<CharCode> chars;
     forEachChar(key.data(), key.size(), [&](CharCode c) { chars.push_back(c); });
-    if (!key.empty() && chars.back() == key.back() && util::isAnsiLeadByte(key.back())) chars.pop_back();
+    cut = !key.empty() && chars.back() == key.back() && util::isAnsiLeadByte(key.back());
+    if (cut) chars.pop_back();
+    return chars;
+}
+
+}  // namespace
+
+std::vector<GramKey> keysOf(const std::vector<uint8_t>& key) {
+    bool cut = false;
+    const std::vector<CharCode> chars = wholeChars(key, cut);
     std::vector<GramKey> keys;
     if (chars.size() == 1) keys.push_back(singleKey(chars[0]));
     for (size_t i = 1; i < chars.size(); ++i) keys.push_back(pairKey(chars[i - 1], chars[i]));
     return keys;
+}
+
+bool keysAreExact(const std::vector<uint8_t>& key) {
+    bool cut = false;
+    const size_t chars = wholeChars(key, cut).size();
+    return !cut && (chars == 1 || chars == 2);
 }
 
 }  // namespace cindex

@@ -9,10 +9,15 @@
 //   postings   for each key, the ordinals (places in the document table) of the documents
 //              that hold it: the first as a varint, then the gaps as varints
 //   dictionary for each key, in ascending order: key, CRC-32 of its list, the list's offset in
-//              the postings (16 bytes); a list ends where the next begins
-// The header checksum covers everything except the postings; each posting list has its own
-// CRC-32, checked when it is read. Nothing read from the file is trusted before its bounds and
-// checksum are checked. The dictionary stays on disk: a look-up is a binary search by reads.
+//              the postings (16 bytes); a list ends where the next begins. It is cut into
+//              blocks of kDictBlockEntries entries.
+//   blocks     for each dictionary block: its first key, the CRC-32 of its bytes and its first
+//              list's offset (16 bytes, laid out as a dictionary entry)
+// The header checksum covers the header, the documents and the block table; each dictionary
+// block and each posting list has its own CRC-32, checked when it is read. Opening reads the
+// header, the documents and the block table; a look-up finds its block in the table and reads
+// that block alone. Nothing read from the file is trusted before its bounds and checksum are
+// checked.
 //
 // An index is an index file and, when documents changed since it was built, the update file
 // beside it (updateFileFor), which indexes only those documents; the library identity of the
@@ -22,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,10 +40,13 @@
 namespace cindex {
 
 constexpr char kMagic[8] = {'V', 'Y', 'N', 'E', 'C', 'I', 'X', '1'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr size_t kHeaderSize = 104;
 constexpr size_t kDocEntrySize = 16;
 constexpr size_t kDictEntrySize = 16;
+constexpr size_t kDictBlockEntries = 1024;
+// The number of dictionary blocks for keyCount keys.
+inline uint64_t dictBlocks(uint64_t keyCount) { return (keyCount + kDictBlockEntries - 1) / kDictBlockEntries; }
 // Bounds on what a header may claim, far above any real library.
 constexpr uint32_t kMaxDocs = 1u << 27;
 constexpr uint32_t kMaxPath = 1u << 16;
@@ -79,7 +88,7 @@ std::vector<uint8_t> encodeHeader(const Header& h);
 std::vector<uint8_t> encodeDocs(const std::vector<DocEntry>& docs);
 void appendDictEntry(std::vector<uint8_t>& out, const DictEntry& e);
 // The checksum of a file begins with the header bytes after the checksum field and goes on
-// over the documents and the dictionary.
+// over the documents and the block table.
 uint32_t headerChecksumStart(const std::vector<uint8_t>& header);
 // Appends v as a little-endian base-128 varint.
 void appendVarint(std::vector<uint8_t>& out, uint32_t v);
@@ -90,8 +99,8 @@ class ContentIndex {
 public:
     // Opens indexFile, with its update file when there is a whole one made for it, when together
     // they are an undamaged index of exactly this library state; nothing otherwise. verifyAll
-    // also checks every posting list's checksum (opening reads the header, the document table
-    // and the dictionary; lists are checked whenever they are read).
+    // also checks every dictionary block and posting list (opening reads the header, the
+    // document table and the block table; blocks and lists are checked whenever they are read).
     static std::shared_ptr<ContentIndex> open(const std::string& indexFile,
                                               const LibraryIdentity& library, bool verifyAll = false);
     // The same whatever state the library is in now.
@@ -117,6 +126,14 @@ public:
     uint32_t checksum() const { return checksum_; }
     // Index bytes on disk, with the update file's.
     uint64_t fileSize() const { return fileSize_ + (update_ ? update_->fileSize_ : 0); }
+    // The update file's bytes (0 without one).
+    uint64_t updateFileSize() const { return update_ ? update_->fileSize_ : 0; }
+
+    // Calls visit(key, places) for every key of the index and its update file together, in
+    // ascending order, with the places in documents() (ascending) of the documents that hold
+    // it. False when visit returns false, or when a block or list fails its checks (the index
+    // is then damaged).
+    bool forEachList(const std::function<bool(GramKey, const std::vector<uint32_t>&)>& visit);
 
 private:
     ContentIndex() = default;
@@ -129,15 +146,18 @@ private:
     std::optional<std::vector<int32_t>> fileCandidates(const std::vector<GramKey>& keys);
     // The ordinals of one posting list; nothing (and damaged) when it fails its checks.
     std::optional<std::vector<uint32_t>> readList(const DictEntry& e);
-    // The dictionary entry of key, or of place i; nothing when absent or unreadable.
+    // The entries of dictionary block b, lengths filled in; nothing (and damaged) when it fails
+    // its checks.
+    std::optional<std::vector<DictEntry>> readBlock(uint64_t b);
+    // The dictionary entry of key; nothing when absent or unreadable (damaged tells).
     std::optional<DictEntry> find(GramKey key);
-    std::optional<DictEntry> entryAt(uint64_t i);
 
     LibraryIdentity library_;
     std::vector<DocEntry> docs_;
     uint32_t checksum_ = 0, baseChecksum_ = 0;
     uint64_t keyCount_ = 0;
     uint64_t postingsOffset_ = 0, postingsLength_ = 0, dictOffset_ = 0;
+    std::vector<DictEntry> blocks_;  // each block's first key, CRC and first offset
     uint64_t fileSize_ = 0;
     std::mutex readLock_;
     std::ifstream file_;

@@ -316,11 +316,22 @@ public:
     // Whether key's bytes occur in content starting at a character boundary of code page 936.
     static bool containsAtCharBoundary(const Bytes& content, const Bytes& key);
 
-    // Narrows content searches: the ids (ascending) of the documents whose content may hold
-    // the key's code-page-936 bytes, or nothing when it cannot tell. Every candidate is still
-    // checked against its content, so a search finds the same rows in the same order with or
-    // without it. Kept until a library is opened or the store is closed.
-    using ContentCandidates = std::function<std::optional<std::vector<int32_t>>(const Bytes& key)>;
+    // The ids (ascending) of every document whose content holds key's code-page-936 bytes at a
+    // character boundary, whatever its class or format: the content search's rule, narrowed by
+    // the content candidates when there are any.
+    std::vector<int32_t> contentMatches(const Bytes& key);
+
+    // What narrows a content search: the documents whose content may hold the key (ascending
+    // ids), and those of them known to hold it. A candidate not known to hold it is checked
+    // against its content, so a search finds the same rows in the same order with or without
+    // them.
+    struct CandidateDocuments {
+        std::vector<int32_t> ids;
+        std::vector<int32_t> sure;  // ascending, a part of ids
+    };
+    // The candidates for a key, or nothing when they cannot be told. Kept until a library is
+    // opened or the store is closed.
+    using ContentCandidates = std::function<std::optional<CandidateDocuments>(const Bytes& key)>;
     void setContentCandidates(ContentCandidates candidates) { contentCandidates_ = std::move(candidates); }
 
     // Told of the changes this store writes, as each is made (also one a rollback undoes
@@ -596,10 +607,15 @@ private:
     // Adds one search result row; parentPath is the class path of the record's parent.
     static void addSearchRow(ListControl& list, int32_t id, const std::string& title,
                              const std::string& parentPath);
-    // candidates: when given, the only documents that may match (ascending ids).
+    // candidates: when given, the only documents that may match.
     void searchClassContent(const Bytes& key, ListControl& list, int32_t classId,
                             const std::vector<ChildRow>& kids, const std::string& format,
-                            const std::vector<int32_t>* candidates, int32_t& count);
+                            const CandidateDocuments* candidates, int32_t& count);
+    // Whether the content row of id (reached by seekIDForward) holds key at a character
+    // boundary; sure documents hold it unread. A row whose format is not format (when given)
+    // does not.
+    bool contentHolds(int32_t id, const Bytes& key, const std::string& format, const CandidateDocuments* candidates,
+                      Bytes& scratch);
     std::string titleSearchQuery(const std::string& key, bool forClasses) const;
     std::string reportSearch(const std::string& key, bool forClasses);
     int32_t findChild(int32_t pid, const std::function<bool(const ChildRow&)>& accept);

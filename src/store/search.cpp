@@ -99,7 +99,7 @@ int32_t ctreebook::searchKeyToLVWNR2(const std::string& key, ListControl& list, 
                                      const std::string& format, int32_t& count) {
     if (!open_) return count;
     const Bytes keyBytes = util::utf8ToAnsi(key);
-    std::optional<std::vector<int32_t>> candidates;
+    std::optional<CandidateDocuments> candidates;
     if (contentCandidates_) candidates = contentCandidates_(keyBytes);
     eachClassBelow(classId, true, false, [&](int32_t cls, int, const std::vector<ChildRow>& kids) {
         searchClassContent(keyBytes, list, cls, kids, format, candidates ? &*candidates : nullptr, count);
@@ -107,24 +107,27 @@ int32_t ctreebook::searchKeyToLVWNR2(const std::string& key, ListControl& list, 
     return count;
 }
 
+bool ctreebook::contentHolds(int32_t id, const Bytes& key, const std::string& format,
+                             const CandidateDocuments* candidates, Bytes& scratch) {
+    const bool sure = candidates && std::binary_search(candidates->sure.begin(), candidates->sure.end(), id);
+    if (candidates && !sure && !std::binary_search(candidates->ids.begin(), candidates->ids.end(), id)) return false;
+    try {
+        if (!seekIDForward(*nrRS_, id)) return false;
+        if (!format.empty() && util::asciiLower(trimNull(nrRS_->field("gs"))) != format) return false;
+        return sure || (decodeCurrentNR(scratch) > 0 && containsAtCharBoundary(scratch, key));
+    } catch (...) {
+        return false;
+    }
+}
+
 void ctreebook::searchClassContent(const Bytes& key, ListControl& list, int32_t classId,
                                    const std::vector<ChildRow>& kids, const std::string& format,
-                                   const std::vector<int32_t>* candidates, int32_t& count) {
+                                   const CandidateDocuments* candidates, int32_t& count) {
     std::string parentPath;
     bool havePath = false;
     Bytes content;
     for (const ChildRow& kid : kids) {
-        if (kid.path) continue;
-        if (candidates && !std::binary_search(candidates->begin(), candidates->end(), kid.id)) continue;
-        int32_t n = 0;
-        try {
-            if (!seekIDForward(*nrRS_, kid.id)) continue;
-            if (!format.empty() && util::asciiLower(trimNull(nrRS_->field("gs"))) != format) continue;
-            n = decodeCurrentNR(content);
-        } catch (...) {
-            continue;
-        }
-        if (n <= 0 || !containsAtCharBoundary(content, key)) continue;
+        if (kid.path || !contentHolds(kid.id, key, format, candidates, content)) continue;
         if (!havePath) {
             parentPath = getPPathName(classId, true);
             havePath = true;
@@ -132,6 +135,31 @@ void ctreebook::searchClassContent(const Bytes& key, ListControl& list, int32_t 
         ++count;
         addSearchRow(list, kid.id, BTByID(kid.id), parentPath);
     }
+}
+
+std::vector<int32_t> ctreebook::contentMatches(const Bytes& key) {
+    std::vector<int32_t> ids;
+    if (!open_ || !nrRS_) return ids;
+    std::optional<CandidateDocuments> candidates;
+    if (contentCandidates_) candidates = contentCandidates_(key);
+    Bytes content;
+    readSpan([&] {
+        if (candidates) {
+            for (int32_t id : candidates->ids)
+                if (contentHolds(id, key, "", &*candidates, content)) ids.push_back(id);
+            return;
+        }
+        try {
+            engine::Recordset& rs = *nrRS_;
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                if (decodeCurrentNR(content) > 0 && containsAtCharBoundary(content, key))
+                    ids.push_back(longOrZero(rs.field("id")));
+        } catch (...) {
+            // A row that cannot be read ends the scan with what was found.
+        }
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 std::string ctreebook::reportSearch(const std::string& key, bool forClasses) {

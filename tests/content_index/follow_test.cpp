@@ -28,13 +28,19 @@ std::vector<std::string> keysFrom(store::ctreebook& book, const std::vector<int3
     return keys;
 }
 
+// A generated library of that many documents, indexed.
+GeneratedLibrary indexedLibrary(const CacheHome& cache, const std::string& name, ContentMaker& maker, int documents) {
+    GeneratedLibrary lib = generateLibrary(cache.dir().file(name), maker, documents);
+    EXPECT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+    return lib;
+}
+
 TEST(FollowedIndex, RandomEditsKeepIndexedRowsEqualToScannedRows) {
     CacheHome cache;
     for (uint32_t seed : {11u, 12u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ContentMaker maker(seed);
-        GeneratedLibrary lib = generateLibrary(cache.dir().file("lib" + std::to_string(seed) + ".mdb"), maker, 40);
-        ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+        GeneratedLibrary lib = indexedLibrary(cache, "lib" + std::to_string(seed) + ".mdb", maker, 40);
 
         store::ctreebook book;
         ASSERT_TRUE(book.openDB(lib.file));
@@ -77,8 +83,13 @@ TEST(FollowedIndex, RandomEditsKeepIndexedRowsEqualToScannedRows) {
                 break;
             }
             case 7: {
-                what = "update";
-                const cindex::Ensured e = cindex::ensureIndex(lib.file, "tree", "nr");
+                // Told the changes (when only this store wrote) or finding them by the rows.
+                const std::optional<cindex::KnownChanges> known = follower.knownChanges();
+                cindex::BuildOptions options;
+                options.mergeAbove = 0;  // updates past an eighth of these small indexes are merged
+                if (known && maker.below(2)) options.known = &*known;
+                what = options.known ? "update told its changes" : "update";
+                const cindex::Ensured e = cindex::ensureIndex(lib.file, "tree", "nr", options);
                 ASSERT_EQ(e.result, cindex::BuildResult::Built);
                 follower.setIndex(e.index);
                 othersWrote = false;
@@ -104,8 +115,7 @@ TEST(FollowedIndex, RandomEditsKeepIndexedRowsEqualToScannedRows) {
 TEST(FollowedIndex, UpdateHoldsOnlyTheChangedDocuments) {
     CacheHome cache;
     ContentMaker maker(5);
-    GeneratedLibrary lib = generateLibrary(cache.dir().file("lib.mdb"), maker, 30);
-    ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
+    GeneratedLibrary lib = indexedLibrary(cache, "lib.mdb", maker, 30);
     {
         store::ctreebook book;
         ASSERT_TRUE(book.openDB(lib.file));
@@ -113,7 +123,9 @@ TEST(FollowedIndex, UpdateHoldsOnlyTheChangedDocuments) {
         book.changeBT(lib.documents[0], "a new title");
     }
     // Marks and titles only: the update holds no document.
-    cindex::Ensured e = cindex::ensureIndex(lib.file, "tree", "nr");
+    cindex::BuildOptions unmerged;
+    unmerged.mergeRatio = 0;
+    cindex::Ensured e = cindex::ensureIndex(lib.file, "tree", "nr", unmerged);
     ASSERT_EQ(e.result, cindex::BuildResult::Built);
     EXPECT_FALSE(e.wasCurrent);
     EXPECT_TRUE(e.index->updatedDocuments().empty());
@@ -126,7 +138,7 @@ TEST(FollowedIndex, UpdateHoldsOnlyTheChangedDocuments) {
         ASSERT_TRUE(book.updateBinData(lib.documents[1], util::utf8ToAnsi("换了的内容 replaced")));
         ASSERT_TRUE(book.deleteRec(lib.documents[2]));
     }
-    e = cindex::ensureIndex(lib.file, "tree", "nr");
+    e = cindex::ensureIndex(lib.file, "tree", "nr", unmerged);
     ASSERT_EQ(e.result, cindex::BuildResult::Built);
     std::vector<int32_t> updated;
     for (const cindex::DocEntry& d : e.index->updatedDocuments()) updated.push_back(d.id);
@@ -144,6 +156,94 @@ TEST(FollowedIndex, UpdateHoldsOnlyTheChangedDocuments) {
     const auto found = e.index->candidates(util::utf8ToAnsi("fresh"));
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, std::vector<int32_t>{added});
+}
+
+// Told what the store wrote since the index, an update reads those documents alone and lists
+// no rows; told changes that start from another index state, it finds them by the rows.
+TEST(FollowedIndex, UpdateToldItsChangesListsNoRows) {
+    CacheHome cache;
+    ContentMaker maker(9);
+    GeneratedLibrary lib = indexedLibrary(cache, "lib.mdb", maker, 20);
+    store::ctreebook book;
+    ASSERT_TRUE(book.openDB(lib.file));
+    cindex::IndexFollower follower(book);
+    follower.setIndex(cindex::openCurrentIndex(lib.file, "nr"));
+    const int32_t added = book.insertRec(1, "added", "txt", util::utf8ToAnsi("一段新的文字 fresh words"));
+    ASSERT_TRUE(book.updateBinData(lib.documents[1], util::utf8ToAnsi("换了的内容 replaced")));
+    ASSERT_TRUE(book.deleteRec(lib.documents[2]));
+    book.changeReaded(lib.documents[3], true);
+    std::optional<cindex::KnownChanges> known = follower.knownChanges();
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->ids, (std::vector<int32_t>{lib.documents[1], lib.documents[2], added}));
+
+    cindex::KnownChanges elsewhere = *known;
+    elsewhere.indexed.changeCounter += 1;
+    for (const cindex::KnownChanges* told : {&*known, &elsewhere}) {
+        SCOPED_TRACE(told == &elsewhere ? "another state" : "this state");
+        std::vector<cindex::BuildPhase> phases;
+        cindex::BuildOptions options;
+        options.known = told;
+        options.mergeRatio = 0;
+        options.phaseBegins = [&](cindex::BuildPhase p) { phases.push_back(p); };
+        ASSERT_EQ(cindex::updateIndex(lib.file, "tree", "nr", cindex::indexFileFor(lib.file, "nr"), options),
+                  cindex::BuildResult::Built);
+        EXPECT_EQ(std::count(phases.begin(), phases.end(), cindex::BuildPhase::Listing), told == &elsewhere ? 1 : 0);
+        const auto index = cindex::openCurrentIndex(lib.file, "nr");
+        ASSERT_TRUE(index);
+        std::vector<int32_t> updated;
+        for (const cindex::DocEntry& d : index->updatedDocuments()) updated.push_back(d.id);
+        EXPECT_EQ(updated, known->ids);
+        follower.setIndex(index);
+        store::ctreebook scanner;
+        scanner.setReadOnlyOpen(true);
+        ASSERT_TRUE(scanner.openDB(lib.file));
+        for (const char* key : {"新的文字", "fresh", "换了", "replaced", "ab", "中"}) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(contentSearch(book, key, 1, ""), contentSearch(scanner, key, 1, ""));
+        }
+    }
+}
+
+// An update file grown past its share is merged into the index file: what is left is the
+// index file a full build makes (no row was deleted), and with deletions it answers as the
+// scan does.
+TEST(FollowedIndex, LargeUpdateIsMergedIntoTheIndexFile) {
+    CacheHome cache;
+    ContentMaker maker(21);
+    GeneratedLibrary lib = indexedLibrary(cache, "lib.mdb", maker, 30);
+    const std::string indexFile = cindex::indexFileFor(lib.file, "nr");
+    for (bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "with a deletion" : "added and replaced");
+        {
+            store::ctreebook book;
+            ASSERT_TRUE(book.openDB(lib.file));
+            for (int i = 0; i < 10; ++i) lib.documents.push_back(book.insertRec(1, "more", "txt", maker.any()));
+            ASSERT_TRUE(book.updateBinData(lib.documents[4], maker.any()));
+            if (deleting) {
+                ASSERT_TRUE(book.deleteRec(lib.documents[5]));
+            }
+        }
+        cindex::BuildOptions options;
+        options.mergeAbove = 0;
+        ASSERT_EQ(cindex::ensureIndex(lib.file, "tree", "nr", options).result, cindex::BuildResult::Built);
+        EXPECT_FALSE(std::filesystem::exists(cindex::updateFileFor(indexFile)));
+        const auto merged = cindex::openCurrentIndex(lib.file, "nr", true);
+        ASSERT_TRUE(merged);
+        EXPECT_TRUE(merged->updatedDocuments().empty());
+        if (!deleting) {
+            const std::string fresh = cache.dir().file("fresh.vcix");
+            ASSERT_EQ(cindex::buildIndex(lib.file, "tree", "nr", fresh), cindex::BuildResult::Built);
+            EXPECT_TRUE(testing_support::readFile(fresh) == testing_support::readFile(indexFile));
+        }
+        store::ctreebook book;
+        book.setReadOnlyOpen(true);
+        ASSERT_TRUE(book.openDB(lib.file));
+        for (const std::string& key : keysFrom(book, lib.documents, maker)) {
+            SCOPED_TRACE(key);
+            const Both both = searchBothWays(book, merged, key, 1, "");
+            EXPECT_EQ(both.indexed, both.scanned);
+        }
+    }
 }
 
 }  // namespace

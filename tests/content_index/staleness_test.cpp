@@ -139,7 +139,7 @@ TEST_F(SmallLibrary, DamagedIndexIsRefusedAndRebuilt) {
         {"a header byte", [](std::string& b) { b[20] ^= 1; }},
         {"a claimed key count", [](std::string& b) { b[43] = '\x7f'; }},
         {"a claimed document count", [](std::string& b) { b[39] = '\x7f'; }},
-        {"a dictionary byte", flipAt(0.97)},
+        {"a block table byte", [](std::string& b) { b[b.size() - 12] ^= 1; }},
         {"the last byte", flipAt(1.0)},
         {"a text file", [](std::string& b) { b = "not an index at all\n"; }},
     };
@@ -157,34 +157,43 @@ TEST_F(SmallLibrary, DamagedIndexIsRefusedAndRebuilt) {
     }
 }
 
-TEST_F(SmallLibrary, DamagedPostingsAreFoundWhenReadAndNeverAnswer) {
-    ASSERT_TRUE(build());
-    std::string bytes = testing_support::readFile(indexFile());
-    // The header says where the postings lie; flip every byte of them.
-    auto field64 = [&bytes](size_t at) {
-        uint64_t v = 0;
-        for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-        return static_cast<size_t>(v);
-    };
-    const size_t postings = field64(56), length = field64(64);
-    ASSERT_GT(length, 0u);
-    ASSERT_LE(postings + length, bytes.size());
-    for (size_t i = postings; i < postings + length; ++i) bytes[i] ^= 0x5A;
-    testing_support::writeFile(indexFile(), bytes);
+// Opening reads neither posting lists nor dictionary blocks: damage there shows when they are
+// read, the index then never answers again, and it is made anew.
+TEST_F(SmallLibrary, DamagedListsAndDictionaryAreFoundWhenReadAndNeverAnswer) {
+    struct Region {
+        const char* name;
+        size_t startField, lengthField;  // header offsets of the region's start and length
+        bool lengthIsKeys;               // the length field counts dictionary entries
+    } regions[] = {{"postings", 56, 64, false}, {"dictionary", 72, 40, true}};
+    for (const Region& r : regions) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(build());
+        std::string bytes = testing_support::readFile(indexFile());
+        auto field = [&bytes](size_t at, int size) {
+            uint64_t v = 0;
+            for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+            return static_cast<size_t>(v);
+        };
+        const size_t start = field(r.startField, 8);
+        const size_t length = r.lengthIsKeys ? field(r.lengthField, 4) * cindex::kDictEntrySize : field(r.lengthField, 8);
+        ASSERT_GT(length, 0u);
+        ASSERT_LE(start + length, bytes.size());
+        for (size_t i = start; i < start + length; ++i) bytes[i] ^= 0x5A;
+        testing_support::writeFile(indexFile(), bytes);
 
-    const auto opened = cindex::openCurrentIndex(file, "nr");  // the header is whole
-    ASSERT_TRUE(opened);
-    EXPECT_FALSE(opened->candidates(util::utf8ToAnsi(kKey)));
-    EXPECT_TRUE(opened->damaged());
-    EXPECT_FALSE(opened->candidates(util::utf8ToAnsi("abc")));
-    EXPECT_FALSE(cindex::openCurrentIndex(file, "nr", true));
-    // Opening reads no list, so the damage shows when a list is read; the index is then made anew.
-    cindex::BuildOptions rebuild;
-    rebuild.rebuild = true;
-    const cindex::Ensured again = cindex::ensureIndex(file, "tree", "nr", rebuild);
-    ASSERT_TRUE(again.index);
-    EXPECT_FALSE(again.wasCurrent);
-    EXPECT_TRUE(again.index->candidates(util::utf8ToAnsi(kKey)));
+        const auto opened = cindex::openCurrentIndex(file, "nr");  // the header is whole
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(opened->candidates(util::utf8ToAnsi(kKey)));
+        EXPECT_TRUE(opened->damaged());
+        EXPECT_FALSE(opened->candidates(util::utf8ToAnsi("abc")));
+        EXPECT_FALSE(cindex::openCurrentIndex(file, "nr", true));
+        cindex::BuildOptions rebuild;
+        rebuild.rebuild = true;
+        const cindex::Ensured again = cindex::ensureIndex(file, "tree", "nr", rebuild);
+        ASSERT_TRUE(again.index);
+        EXPECT_FALSE(again.wasCurrent);
+        EXPECT_TRUE(again.index->candidates(util::utf8ToAnsi(kKey)));
+    }
 }
 
 // Another SQLite tool switched the library to WAL mode: its commits go to the "-wal" file and
@@ -221,6 +230,42 @@ TEST_F(SmallLibrary, StoppedBuildLeavesNothing) {
     EXPECT_FALSE(fs::exists(indexFile()));
     std::error_code ec;
     EXPECT_TRUE(fs::is_empty(fs::path(indexFile()).parent_path(), ec));
+}
+
+// Each phase of an update, held until the stop flag rises, ends the update as soon as it sees
+// the flag; nothing half made is left beside the index.
+TEST_F(SmallLibrary, EveryPhaseEndsWhenStopped) {
+    ASSERT_TRUE(build());
+    {
+        store::ctreebook book;
+        ASSERT_TRUE(book.openDB(file));
+        book.insertNRBT(1, "four", "又一篇中文，比别的长一些的文字 and some words");
+    }
+    for (cindex::BuildPhase phase : {cindex::BuildPhase::Listing, cindex::BuildPhase::Reading,
+                                     cindex::BuildPhase::WritingRun, cindex::BuildPhase::Merging,
+                                     cindex::BuildPhase::Writing}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        std::atomic<bool> stop{false}, held{false};
+        cindex::BuildOptions options;
+        options.stop = &stop;
+        options.memoryBudget = 64;  // runs are written
+        options.phaseBegins = [&](cindex::BuildPhase at) {
+            if (at != phase) return;
+            held = true;
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        std::thread raiser([&] {
+            for (int i = 0; i < 20000 && !held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stop = true;
+        });
+        const cindex::BuildResult result = cindex::updateIndex(file, "tree", "nr", indexFile(), options);
+        raiser.join();
+        EXPECT_TRUE(held);
+        EXPECT_EQ(result, cindex::BuildResult::Stopped);
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(fs::path(indexFile()).parent_path())) left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{indexFile()});
+    }
 }
 
 TEST_F(SmallLibrary, TwoBuildersAtOnceLeaveOneWholeIndex) {
