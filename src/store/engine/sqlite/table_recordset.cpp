@@ -249,6 +249,7 @@ public:
     void close() override {
         closed_ = true;
         batch_ = Batch();
+        spare_ = Batch();
         endEdit();
     }
 
@@ -452,8 +453,15 @@ private:
         return out;
     }
 
+    // A batch for these columns, in the memory of the batch read before the current one: a walk
+    // reuses two batches' worth of memory, still in the processor's caches, rather than
+    // allocating every batch anew.
     Batch emptyBatch(const std::vector<int>& columns) const {
-        Batch b;
+        Batch b = std::move(spare_);
+        spare_ = Batch();
+        b.rowids.clear();
+        b.cells.clear();
+        b.texts.clear();
         b.slot.assign(info_.def.fields.size(), -1);
         for (size_t i = 0; i < columns.size(); ++i) b.slot[columns[i]] = static_cast<int>(i);
         b.width = columns.size();
@@ -579,6 +587,7 @@ private:
     }
 
     void placeAt(Batch rows, size_t at) const {
+        spare_ = std::move(batch_);
         batch_ = std::move(rows);
         cur_ = at;
         bof_ = eof_ = deleted_ = false;
@@ -737,6 +746,7 @@ private:
     mutable std::vector<bool> wanted_;  // fields asked for so far: every batch reads them
     mutable bool pendingFirst_ = true;
     mutable Batch batch_;
+    mutable Batch spare_;  // the batch before, kept for its memory
     mutable size_t cur_ = 0;
     mutable bool bof_ = true, eof_ = true, deleted_ = false;
     mutable uint64_t generation_ = 0;
