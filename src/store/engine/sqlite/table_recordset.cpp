@@ -26,6 +26,10 @@ struct FetchShape {
 
 const size_t kFirstBatch = 2;
 const size_t kLargestBatch = 1024;
+// A batch ends once its rows carry this many bytes of text and long values: rows with large
+// values are then read a few at a time, so that the pages of a value read after its row are
+// still in SQLite's page cache (2 MB by default) rather than read from the file again.
+const size_t kBatchValueBytes = 256 * 1024;
 
 // Rows read together, in ascending index order. Only some fields may have been read: the
 // index keys and those asked for before; a long-binary field holds its length. Cells are plain
@@ -56,7 +60,10 @@ struct Batch {
     std::vector<Cell> cells;  // rowids.size() rows of width values
     std::string texts;
 
+    size_t valueBytes = 0;  // of the texts and long values read
+
     size_t size() const { return rowids.size(); }
+    bool full() const { return valueBytes >= kBatchValueBytes; }
     bool has(size_t column) const { return slot[column] >= 0; }
     const Cell& cell(size_t row, size_t column) const { return cells[row * width + slot[column]]; }
     bool isNull(size_t row, size_t column) const { return cell(row, column).kind == FieldCell::Kind::Null; }
@@ -70,6 +77,7 @@ struct Batch {
             c.textAt = texts.size();
             c.textSize = static_cast<uint32_t>(f.bytes.size());  // SQLite holds no value of 4 GB
             texts.append(f.bytes);
+            valueBytes += f.bytes.size();
             break;
         case FieldCell::Kind::Double:
         case FieldCell::Kind::Date: c.real = f.real; break;
@@ -462,6 +470,7 @@ private:
         b.rowids.clear();
         b.cells.clear();
         b.texts.clear();
+        b.valueBytes = 0;
         b.slot.assign(info_.def.fields.size(), -1);
         for (size_t i = 0; i < columns.size(); ++i) b.slot[columns[i]] = static_cast<int>(i);
         b.width = columns.size();
@@ -472,7 +481,9 @@ private:
         b.rowids.push_back(q.int64(0));
         for (size_t i = 0; i < columns.size(); ++i) {
             const DaoType t = info_.def.fields[columns[i]].type;
-            b.append(q.cell(static_cast<int>(i) + 1, t == DaoType::LongBinary ? DaoType::Long : t));
+            const FieldCell c = q.cell(static_cast<int>(i) + 1, t == DaoType::LongBinary ? DaoType::Long : t);
+            b.append(c);
+            if (t == DaoType::LongBinary) b.valueBytes += static_cast<size_t>(std::max(c.integer, 0));
         }
     }
 
@@ -512,7 +523,7 @@ private:
             for (const Value& v : binds) q.bind(i++, v);
             if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
             q.bindInt64(i, static_cast<int64_t>(limit));
-            while (q.step()) readInto(rows, q, columns);
+            while (!rows.full() && q.step()) readInto(rows, q, columns);
         }
         if (d == Direction::Backward) rows.reverse();
         nextLimit_ = std::min(kLargestBatch, std::max<size_t>(limit * 4, 32));
@@ -526,7 +537,7 @@ private:
     // would for one row-value condition.
     void fetchAfter(size_t at, const std::vector<int>& columns, size_t limit, Batch& rows) const {
         const size_t count = keys().size();
-        for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit;) {
+        for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
             Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columns},
                                             [&] {
                                                 std::string where;
@@ -538,7 +549,7 @@ private:
             if (equal < count) q.bind(i++, batch_.at(at, keys()[equal].column));
             else q.bindInt64(i++, batch_.rowids[at]);
             q.bindInt64(i, static_cast<int64_t>(limit - rows.size()));
-            while (q.step()) readInto(rows, q, columns);
+            while (!rows.full() && q.step()) readInto(rows, q, columns);
         }
     }
 
