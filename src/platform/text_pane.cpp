@@ -197,7 +197,7 @@ void TextPane::setBottomRoom(int pixels) {
 
 // ---- The view ----
 
-void TextPane::setTop(int block, qint64 inBlock) {
+void TextPane::placeTop(int block, qint64 inBlock) {
     topBlock_ = std::clamp(block, 0, blocks_.count() - 1);
     topInBlock_ = std::max<qint64>(inBlock, 0);
     scrollByPixels(0);
@@ -209,7 +209,24 @@ void TextPane::setTop(int block, qint64 inBlock) {
     if (next == blocks_.count() && shown + bottomRoom_ < viewHeight) scrollByPixels(shown + bottomRoom_ - viewHeight);
     syncScrollBar();
     viewMoved();
+}
+
+void TextPane::setTop(int block, qint64 inBlock) {
+    placeTop(block, inBlock);
     viewport()->update();
+}
+
+void TextPane::scrollView(qint64 dy) {
+    const int fromBlock = topBlock_;
+    const qint64 fromIn = topInBlock_;
+    scrollByPixels(dy);
+    placeTop(topBlock_, topInBlock_);
+    // The blocks between the old top and the new one are laid out by now, so their exact heights
+    // say how far the text moved on screen. A viewport that is not opaque is painted whole by Qt.
+    const qint64 moved = blocks_.top(topBlock_) + topInBlock_ - (blocks_.top(fromBlock) + fromIn);
+    if (moved == 0) return;
+    if (std::abs(moved) < viewport()->height()) viewport()->scroll(0, int(-moved));
+    else viewport()->update();
 }
 
 void TextPane::scrollByPixels(qint64 dy) {
@@ -255,8 +272,7 @@ void TextPane::scrollContentsBy(int, int) {
     const qint64 delta = target - topY();
     if (target > 0 && target < qint64(verticalScrollBar()->maximum()) * scale_ &&
         std::abs(delta) <= kStepScreens * viewport()->height()) {
-        scrollByPixels(delta);
-        setTop(topBlock_, topInBlock_);
+        scrollView(delta);
     } else {
         jumpTo(target);
     }
@@ -346,15 +362,21 @@ QRect TextPane::characterRect(qsizetype offset) {
 
 // ---- Drawing and changes of the widget ----
 
-void TextPane::paintEvent(QPaintEvent*) {
+void TextPane::paintEvent(QPaintEvent* event) {
     trimLayouts();
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     const int caretBlock = blocks_.blockAt(caret_);
     const qsizetype from = selectionStart();
     const qsizetype to = selectionEnd();
+    // Only the blocks that reach into the area to paint: after a scroll, a strip at an edge.
+    const QRect area = event->rect();
     qreal y = qreal(-topInBlock_);
-    for (int block = topBlock_; block < blocks_.count() && y < viewport()->height(); ++block) {
+    for (int block = topBlock_; block < blocks_.count() && y < area.bottom() + 1; ++block) {
+        if (const int height = exactHeight(block); y + height <= area.top()) {
+            y += height;
+            continue;
+        }
         QTextLayout* laid = layout(block);
         const qsizetype start = blocks_.start(block);
         const qsizetype end = blocks_.end(block);

@@ -112,8 +112,13 @@ private:
     // offset's line at the top.
     void relayout(qsizetype keepAtTop);
 
-    // The view's top is a block and a pixel offset into it.
+    // The view's top is a block and a pixel offset into it; placeTop moves it there, setTop
+    // also repaints the whole view.
+    void placeTop(int block, qint64 inBlock);
     void setTop(int block, qint64 inBlock);
+    // Moves the view by dy pixels as scrolling does: what stays on screen is moved, only what
+    // comes into view is painted.
+    void scrollView(qint64 dy);
     // Moves the view by dy pixels, walking the blocks on the way (they are laid out).
     void scrollByPixels(qint64 dy);
     // Jumps to pixel position y of the estimated text.

@@ -51,8 +51,7 @@ void TextPane::moveCaret(Move move, bool keepAnchor) {
         const QRect caretBox = characterRect(caret_);
         const QPoint onScreen = caretBox.isValid() ? caretBox.center() : QPoint(0, 0);
         const qint64 before = topY();
-        scrollByPixels(move == Move::NextPage ? viewport()->height() : -viewport()->height());
-        setTop(topBlock_, topInBlock_);
+        scrollView(move == Move::NextPage ? viewport()->height() : -viewport()->height());
         const qsizetype to = topY() != before ? offsetAt(onScreen) : move == Move::NextPage ? length() : 0;
         placeCaret(to, keepAnchor ? anchor_ : to);
         ensureCaretVisible();
@@ -133,8 +132,7 @@ void TextPane::mouseMoveEvent(QMouseEvent* event) {
     // Dragging past the top or bottom edge scrolls a line at a time.
     const int step = std::max(fontMetrics().lineSpacing(), 1);
     if (at.y() < 0 || at.y() >= viewport()->height()) {
-        scrollByPixels(at.y() < 0 ? -step : step);
-        setTop(topBlock_, topInBlock_);
+        scrollView(at.y() < 0 ? -step : step);
     }
     placeCaret(offsetAt(at), anchor_);
 }

@@ -6,6 +6,7 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -40,11 +41,11 @@ bool plausibleUnit(uint16_t u) {
 // surrogates in pairs; read in the wrong order, Chinese text is not plausible.
 bool looksLikeUtf16(const uint8_t* data, size_t size, bool bigEndian) {
     const size_t units = size / 2;
-    if (units < 2) return false;
-    size_t zeros = 0, plausible = 0;
+    // Most texts hold no zero byte at all: that settles it without a look at every unit.
+    if (units < 2 || !std::memchr(data, 0, units * 2)) return false;
+    size_t plausible = 0;
     for (size_t k = 0; k < units; ++k) {
         const uint8_t high = data[2 * k + (bigEndian ? 0 : 1)], low = data[2 * k + (bigEndian ? 1 : 0)];
-        zeros += (high == 0) + (low == 0);
         const uint16_t u = static_cast<uint16_t>(high << 8 | low);
         if (u >= 0xD800 && u <= 0xDBFF) {
             const bool last = k + 1 == units;
@@ -59,7 +60,7 @@ bool looksLikeUtf16(const uint8_t* data, size_t size, bool bigEndian) {
         if (u >= 0xDC00 && u <= 0xDFFF) return false;
         if (plausibleUnit(u)) ++plausible;
     }
-    return zeros > 0 && plausible * 100 >= units * 98;
+    return plausible * 100 >= units * 98;
 }
 
 // What the sampling rules would read as ANSI, looked at more closely.
@@ -87,9 +88,11 @@ TextCharset detectTextCharset(const std::vector<uint8_t>& bytes) {
     return beyondAnsi(bytes, sample);
 }
 
-std::string decodeText(const std::vector<uint8_t>& bytes) {
+namespace {
+
+std::string decodeAs(const std::vector<uint8_t>& bytes, TextCharset charset) {
     const uint8_t* data = bytes.data();
-    switch (detectTextCharset(bytes)) {
+    switch (charset) {
     case TextCharset::Utf16Marked:
         return bytes.size() > 2 ? utf16leToUtf8(data + 2, bytes.size() - 2) : std::string();
     case TextCharset::Utf16le:
@@ -112,8 +115,18 @@ std::string decodeText(const std::vector<uint8_t>& bytes) {
     return ansiToUtf8(bytes);
 }
 
+}  // namespace
+
+std::string decodeText(const std::vector<uint8_t>& bytes) { return decodeAs(bytes, detectTextCharset(bytes)); }
+
 void convertTextToAnsi(std::vector<uint8_t>& bytes) {
-    if (detectTextCharset(bytes) != TextCharset::Ansi) bytes = utf8ToAnsi(decodeText(bytes));
+    const TextCharset charset = detectTextCharset(bytes);
+    if (charset == TextCharset::Ansi) return;
+    // Plain ASCII (no NUL, where a UTF-8 reading stops) is the same bytes in code page 936.
+    if (charset == TextCharset::Utf8 &&
+        std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0 && b < 0x80; }))
+        return;
+    bytes = utf8ToAnsi(decodeAs(bytes, charset));
 }
 
 }  // namespace util

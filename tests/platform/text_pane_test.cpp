@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,29 @@ TEST(TextPane, MouseSelectsAndTheViewFollowsTheScrollBar) {
     const QRect later = p.pane.characterRect(middle + 5);
     pressAt(p.pane, later, Qt::ShiftModifier);
     EXPECT_EQ(p.pane.selectedText(), text.mid(middle, 5));
+}
+
+// Scrolling moves what stays on screen and paints only what comes into view: the window then
+// shows exactly what a whole repaint at the same place draws.
+TEST(TextPane, ScrolledPixelsEqualAWholeRepaint) {
+    Pane p(novelText(300'000));
+    p.pane.viewport()->setAutoFillBackground(true);
+    QScrollBar* bar = p.pane.verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    QCoreApplication::processEvents();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = p.pane.viewport()->mapTo(p.pane.window(), QPoint(0, 0));
+        return p.pane.screen()->grabWindow(p.pane.window()->winId(), at.x(), at.y(), p.pane.viewport()->width(),
+                                           p.pane.viewport()->height()).toImage();
+    };
+    for (const int steps : {1, 3, -2, 7, -9}) {
+        for (int i = 0; i < std::abs(steps); ++i)
+            bar->triggerAction(steps > 0 ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        const QImage scrolled = shown();
+        p.pane.viewport()->update();
+        EXPECT_EQ(scrolled, shown()) << steps << " lines";
+    }
 }
 
 TEST(TextPane, ShowOffsetAtTopAndSetSelectionScroll) {

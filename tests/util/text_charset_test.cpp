@@ -103,10 +103,11 @@ TEST(TextCharset, ConvertingToAnsiKeepsEveryCharacter) {
     Bytes big5 = encoded("BIG5", kTraditional);
     util::convertTextToAnsi(big5);
     EXPECT_EQ(big5, encoded("GBK", kTraditional));
-    const Bytes gbk = encoded("GBK", kSimplified);
-    Bytes same = gbk;
-    util::convertTextToAnsi(same);
-    EXPECT_EQ(same, gbk);
+    for (const Bytes& kept : {encoded("GBK", kSimplified), bytesOf("plain ASCII\r\nkept as it is\r\n")}) {
+        Bytes same = kept;
+        util::convertTextToAnsi(same);
+        EXPECT_EQ(same, kept);
+    }
 }
 
 }  // namespace
