@@ -1,5 +1,5 @@
 // Listing a class of 10,000 documents in ListView1 against inserting 10,000 prepared rows of
-// the same texts into the same widget. Both sides end with the same event pass, so that each
+// the same texts into the same widget. Both sides end with the same event passes, so that each
 // pays for its own layout and painting: the list is on screen, as a user sees it.
 #include "browser_support.h"
 #include "support/bench.h"
@@ -38,6 +38,13 @@ void setUp() {
     }
 }
 
+// The events a filled list leaves: the rows it posts, its delayed layout, then the paint the
+// layout asks for, each posted by the one before. One pass ends at its own timer and may leave
+// the later ones to whichever side runs next; a few passes let each side pay for its own.
+void settle() {
+    for (int pass = 0; pass < 3; ++pass) platform::yield(0);
+}
+
 void insertPrepared() {
     QTreeWidget* list = window->ListView1;
     list->clear();
@@ -45,7 +52,7 @@ void insertPrepared() {
     items.reserve(qsizetype(rows.size()));
     for (const QStringList& texts : rows) items.push_back(new QTreeWidgetItem(texts));
     list->addTopLevelItems(items);
-    platform::yield(0);
+    settle();
     benchmark::DoNotOptimize(list->topLevelItemCount());
 }
 
@@ -56,7 +63,7 @@ void registerBenchmarks() {
         "fill_list",
         [] {
             window->showBookClass(classId);
-            platform::yield(0);
+            settle();
             benchmark::DoNotOptimize(window->ListView1->topLevelItemCount());
         },
         insertPrepared, setUp);

@@ -1,5 +1,6 @@
 // Walking the children of a class: Seek "=" on "+pid;+id" and MoveNext through a table-type
-// recordset, against the same walk done with one prepared SQLite query on the same file.
+// recordset reading fields by their place, as the store's walks do, against the same walk done
+// with one prepared SQLite query on the same file.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -67,11 +68,13 @@ void walkOurs() {
     auto rs = ours->openTable("tree");
     rs->setIndex("pid");
     rs->seek("=", kClass);
+    // Each field is looked up by name once, as the store's walks do.
+    const size_t pid = rs->fieldIndex("pid"), id = rs->fieldIndex("id"), bt = rs->fieldIndex("bt");
     long sum = 0;
     int n = 0;
-    while (!rs->noMatch() && !rs->eof() && rs->field("pid").toLong() == kClass) {
-        sum += rs->field("id").toLong();
-        sum += static_cast<long>(rs->field("bt").toText().size());
+    while (!rs->noMatch() && !rs->eof() && rs->fieldAt(pid).toLong() == kClass) {
+        sum += rs->fieldAt(id).toLong();
+        sum += static_cast<long>(rs->fieldAt(bt).toText().size());
         ++n;
         rs->moveNext();
     }

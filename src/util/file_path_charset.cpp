@@ -4,6 +4,7 @@
 #include "util/file_path.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -18,10 +19,17 @@ bool markInHead(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t
     return false;
 }
 
+// A list shows one size a row: whole numbers are written directly, which costs a tenth of a
+// formatted print; only a size beyond them (or not a number) goes through printf.
 std::string roundedUp(double value, const char* unit, bool noUnit) {
+    const double whole = std::ceil(value);
     char text[64];
-    std::snprintf(text, sizeof text, "%.0f", std::ceil(value));
-    return noUnit ? std::string(text) : std::string(text) + unit;
+    char* end = text;
+    if (whole > -1e15 && whole < 1e15) end = std::to_chars(text, text + sizeof text, static_cast<int64_t>(whole)).ptr;
+    else end = text + std::snprintf(text, sizeof text, "%.0f", whole);
+    std::string out(text, end);
+    if (!noUnit) out += unit;
+    return out;
 }
 
 // The sampling of binIsUTF8 over at most the first 1001 bytes. The loop bound m comes from the

@@ -212,6 +212,51 @@ TEST(SqliteRecordsetWalk, LargeClassComesInIdOrderAcrossEditsAndBothWays) {
     EXPECT_EQ(back, expected);
 }
 
+// Rows of equal keys come in the order they were added, across batch boundaries and whatever
+// their keys: duplicates, Nulls (first), and rows whose long values end a batch early.
+TEST(SqliteRecordsetWalk, EqualKeysKeepTheirOrderAcrossBatches) {
+    using engine::DaoType;
+    testing_support::TempDir dir;
+    auto db = engine::createDatabase(dir.file("keys.mdb"), ";LANGID=0x0804;CP=936;COUNTRY=0", 64);
+    db->createTable({"t",
+                     {{"n", DaoType::Long, 4, {}, false, 0},
+                      {"k", DaoType::Long, 4, {}, false, 0},
+                      {"blob", DaoType::LongBinary, 0, {}, false, 0}},
+                     {{"k", "+k", false, false}}});
+    auto rs = db->openTable("t");
+    const int kRows = 600;
+    auto keyOf = [](int n) { return n % 7 ? n % 4 : -1; };  // -1: no key
+    db->beginTrans();
+    for (int n = 0; n < kRows; ++n) {
+        rs->addNew();
+        rs->setField("n", n);
+        if (keyOf(n) >= 0) rs->setField("k", keyOf(n));
+        if (n % 50 == 0) rs->appendChunk("blob", engine::Bytes(100000, static_cast<uint8_t>(n)));
+        rs->update();
+    }
+    db->commitTrans();
+    std::vector<int> expected(kRows);
+    for (int n = 0; n < kRows; ++n) expected[static_cast<size_t>(n)] = n;
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
+
+    rs->setIndex("k");
+    std::vector<int> seen;
+    for (; !rs->eof(); rs->moveNext()) {
+        const int n = rs->field("n").toLong();
+        seen.push_back(n);
+        if (n % 50 == 0) {
+            EXPECT_EQ(rs->getChunk("blob", 0, 200000), engine::Bytes(100000, static_cast<uint8_t>(n)));
+        }
+    }
+    EXPECT_EQ(seen, expected);
+
+    rs->seek("=", 2);
+    seen.clear();
+    for (; !rs->eof(); rs->moveNext()) seen.push_back(rs->field("n").toLong());
+    const auto firstTwo = std::find_if(expected.begin(), expected.end(), [&](int n) { return keyOf(n) == 2; });
+    EXPECT_EQ(seen, std::vector<int>(firstTwo, expected.end()));
+}
+
 TEST(SqliteRecordsetChunks, LongBinaryAndMemoFields) {
     testing_support::TempDir dir;
     auto db = engine_test::createLibrary(dir.file("lib.mdb"));

@@ -177,6 +177,11 @@ TEST(SizeTexts, RoundUpToWholeUnits) {
     EXPECT_EQ(clsFilePath::lenKstrDbl(1.0, false), "1K");
     EXPECT_EQ(clsFilePath::lenMstr(1048576.0, false), "1M");
     EXPECT_EQ(clsFilePath::lenMstr(1048577.0, true), "2");
+    // A damaged size: a small negative one shows no sign, huge ones all their digits.
+    EXPECT_EQ(clsFilePath::lenKstr(-100, false), "0K");
+    EXPECT_EQ(clsFilePath::lenKstr(-2048, false), "-2K");
+    EXPECT_EQ(clsFilePath::lenKstrDbl(1e18, false), "976562500000000K");
+    EXPECT_EQ(clsFilePath::lenKstrDbl(1024e16, true), "10000000000000000");
 }
 
 TEST(HtmlText, BodyTextWithoutScriptsAndStyles) {

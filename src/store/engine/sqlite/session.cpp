@@ -95,34 +95,63 @@ std::string_view Statement::Use::textView(int column) const {
     return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_.stmt_, column))) : std::string_view();
 }
 
-Value Statement::Use::value(int column, DaoType type) const {
+FieldCell Statement::Use::cell(int column, DaoType type) const {
     // The column's value is fetched once; reading it is then plain access. The value is an
     // unprotected one, which is sound here: a connection is only ever used by one thread.
     sqlite3_value* v = sqlite3_column_value(s_.stmt_, column);
     const int stored = sqlite3_value_type(v);
-    if (stored == SQLITE_NULL) return {};
+    FieldCell c;
+    if (stored == SQLITE_NULL) return c;
+    using Kind = FieldCell::Kind;
     switch (type) {
-    case DaoType::Boolean: return Value(sqlite3_value_int64(v) != 0);
+    case DaoType::Boolean:
+        c.kind = Kind::Bool;
+        c.integer = sqlite3_value_int64(v) != 0;
+        break;
     case DaoType::Byte:
     case DaoType::Integer:
     case DaoType::Long:
-        if (stored == SQLITE_INTEGER) return Value(static_cast<int32_t>(sqlite3_value_int64(v)));
-        return Value(Value(sqlite3_value_double(v)).toLong());
+        c.kind = Kind::Long;
+        c.integer = stored == SQLITE_INTEGER ? static_cast<int32_t>(sqlite3_value_int64(v))
+                                             : Value(sqlite3_value_double(v)).toLong();
+        break;
     case DaoType::Currency:
     case DaoType::Single:
-    case DaoType::Double: return Value(sqlite3_value_double(v));
-    case DaoType::Date: return Value(Date{sqlite3_value_double(v)});
+    case DaoType::Double:
+        c.kind = Kind::Double;
+        c.real = sqlite3_value_double(v);
+        break;
+    case DaoType::Date:
+        c.kind = Kind::Date;
+        c.real = sqlite3_value_double(v);
+        break;
     case DaoType::Text:
     case DaoType::Memo: {
+        c.kind = Kind::Text;
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return Value(p ? std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string());
+        if (p) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)));
+        break;
     }
     case DaoType::Binary:
     case DaoType::LongBinary: {
-        const auto* p = static_cast<const uint8_t*>(sqlite3_value_blob(v));
-        const int n = sqlite3_value_bytes(v);
-        return Value(p ? Bytes(p, p + n) : Bytes());
+        c.kind = Kind::Bytes;
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        if (p) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)));
+        break;
     }
+    }
+    return c;
+}
+
+Value FieldCell::value() const {
+    switch (kind) {
+    case Kind::Null: return {};
+    case Kind::Bool: return Value(integer != 0);
+    case Kind::Long: return Value(integer);
+    case Kind::Double: return Value(real);
+    case Kind::Date: return Value(Date{real});
+    case Kind::Text: return Value(std::string(bytes));
+    case Kind::Bytes: return Value(Bytes(bytes.begin(), bytes.end()));
     }
     return {};
 }

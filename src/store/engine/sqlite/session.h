@@ -18,6 +18,18 @@ namespace engine::sqlite {
 
 [[noreturn]] void throwSqlite(sqlite3* db, int rc, const std::string& context);
 
+// A column of a row read as a field of some DAO type, before it is made a Value: reading rows
+// into these costs no allocation, and a Value is made only of a field somebody reads.
+struct FieldCell {
+    enum class Kind : uint8_t { Null, Bool, Long, Double, Date, Text, Bytes };
+    Kind kind = Kind::Null;
+    int32_t integer = 0;     // Bool (0 or 1), Long
+    double real = 0;         // Double, Date
+    std::string_view bytes;  // Text, Bytes: a view of memory the reader keeps
+
+    Value value() const;
+};
+
 // A prepared statement. Callers bind, step and read through a Use, which resets the
 // statement when it ends so that no read stays open between calls (an open read would
 // hold back the commit of later autocommit writes).
@@ -46,7 +58,9 @@ public:
         bool isNull(int column) const { return sqlite3_column_type(s_.stmt_, column) == SQLITE_NULL; }
         std::string text(int column) const;
         std::string_view textView(int column) const;  // valid until the next step
-        Value value(int column, DaoType type) const;  // as a field of that DAO type reads
+        // The column as a field of that DAO type reads; a cell's bytes are valid until the next step.
+        FieldCell cell(int column, DaoType type) const;
+        Value value(int column, DaoType type) const { return cell(column, type).value(); }
 
     private:
         Statement& s_;

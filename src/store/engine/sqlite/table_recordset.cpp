@@ -19,22 +19,40 @@ struct FetchShape {
     Direction direction;
     Seek seek;
     uint64_t anchor;  // none (all bits), or the anchor condition's shape
+    int equalKeys;    // a range after a simple anchor: how many of its keys are equal; else -1
     std::vector<int> columns;
     bool operator==(const FetchShape&) const = default;
 };
 
 const size_t kFirstBatch = 2;
 const size_t kLargestBatch = 1024;
+// A batch ends once its rows carry this many bytes of text and long values: rows with large
+// values are then read a few at a time, so that the pages of a value read after its row are
+// still in SQLite's page cache (2 MB by default) rather than read from the file again.
+const size_t kBatchValueBytes = 256 * 1024;
 
 // Rows read together, in ascending index order. Only some fields may have been read: the
-// index keys and those asked for before; a long-binary field holds its length. The bytes of
-// text cells lie one after another in one buffer, so that a batch of titles costs one
-// allocation rather than one a row.
+// index keys and those asked for before; a long-binary field holds its length. Cells are plain
+// data, made a Value only when a field is read; the bytes of text cells lie one after another
+// in one buffer, so that a batch of titles costs one allocation rather than one a row.
 struct Batch {
     struct Cell {
-        Value value;         // Null, or a value of any other kind than text
-        int64_t textAt = -1; // a text's place in texts
-        size_t textSize = 0;
+        FieldCell::Kind kind = FieldCell::Kind::Null;
+        uint32_t textSize = 0;  // Text and Bytes: textAt and textSize place them in texts
+        union {
+            int32_t integer = 0;
+            double real;
+            size_t textAt;
+        };
+        FieldCell field(const std::string& texts) const {
+            switch (kind) {
+            case FieldCell::Kind::Text:
+            case FieldCell::Kind::Bytes: return {kind, 0, 0, std::string_view(texts).substr(textAt, textSize)};
+            case FieldCell::Kind::Double:
+            case FieldCell::Kind::Date: return {kind, 0, real, {}};
+            default: return {kind, integer, 0, {}};
+            }
+        }
     };
     std::vector<int> slot;  // per field: its place in a row of cells, -1 when not read
     size_t width = 0;
@@ -42,22 +60,34 @@ struct Batch {
     std::vector<Cell> cells;  // rowids.size() rows of width values
     std::string texts;
 
+    size_t valueBytes = 0;  // of the texts and long values read
+
     size_t size() const { return rowids.size(); }
+    bool full() const { return valueBytes >= kBatchValueBytes; }
     bool has(size_t column) const { return slot[column] >= 0; }
     const Cell& cell(size_t row, size_t column) const { return cells[row * width + slot[column]]; }
-    bool isNull(size_t row, size_t column) const {
-        const Cell& c = cell(row, column);
-        return c.textAt < 0 && c.value.isNull();
-    }
-    Value at(size_t row, size_t column) const {
-        const Cell& c = cell(row, column);
-        return c.textAt < 0 ? c.value : Value(texts.substr(static_cast<size_t>(c.textAt), c.textSize));
+    bool isNull(size_t row, size_t column) const { return cell(row, column).kind == FieldCell::Kind::Null; }
+    Value at(size_t row, size_t column) const { return cell(row, column).field(texts).value(); }
+    void append(const FieldCell& f) {
+        Cell& c = cells.emplace_back();
+        c.kind = f.kind;
+        switch (f.kind) {
+        case FieldCell::Kind::Text:
+        case FieldCell::Kind::Bytes:
+            c.textAt = texts.size();
+            c.textSize = static_cast<uint32_t>(f.bytes.size());  // SQLite holds no value of 4 GB
+            texts.append(f.bytes);
+            valueBytes += f.bytes.size();
+            break;
+        case FieldCell::Kind::Double:
+        case FieldCell::Kind::Date: c.real = f.real; break;
+        default: c.integer = f.integer;
+        }
     }
 
     void keepOnly(size_t row) {
-        std::vector<Cell> kept(std::make_move_iterator(cells.begin() + row * width),
-                               std::make_move_iterator(cells.begin() + (row + 1) * width));
-        cells = std::move(kept);
+        cells.erase(cells.begin() + static_cast<long>((row + 1) * width), cells.end());
+        cells.erase(cells.begin(), cells.begin() + static_cast<long>(row * width));
         rowids.assign(1, rowids[row]);
     }
     void reverse() {
@@ -227,6 +257,7 @@ public:
     void close() override {
         closed_ = true;
         batch_ = Batch();
+        spare_ = Batch();
         endEdit();
     }
 
@@ -234,6 +265,10 @@ public:
     size_t fieldIndex(const std::string& name) const override { return column(name); }
 
     Value fieldAt(size_t c) const override {
+        // The common case first: a field the current row has read, nothing changed since.
+        if (mode_ == EditMode::None && c < batch_.slot.size() && batch_.has(c) && settled() &&
+            info_.def.fields[c].type != DaoType::LongBinary)
+            return batch_.at(cur_, c);
         live();
         if (c >= info_.def.fields.size())
             throw Error(ErrorCode::NotFound, "Item not found in this collection: field #" + std::to_string(c));
@@ -244,7 +279,7 @@ public:
             return loadLong(editRowid_, c);
         }
         const Batch::Cell& v = cell(c);
-        if (f.type == DaoType::LongBinary) return v.value.isNull() ? Value() : loadLong(currentRowid(), c);
+        if (f.type == DaoType::LongBinary) return v.kind == FieldCell::Kind::Null ? Value() : loadLong(currentRowid(), c);
         return batch_.at(cur_, c);
     }
 
@@ -317,8 +352,12 @@ public:
             return buffer_[c].isNull() ? 0 : static_cast<long>(buffer_[c].toBytes().size());
         if (mode_ == EditMode::Add) return 0;
         const Batch::Cell& v = cell(c);
-        if (v.textAt >= 0) return static_cast<long>(v.textSize);
-        return v.value.isNull() ? 0 : v.value.toLong();
+        switch (v.kind) {
+        case FieldCell::Kind::Null: return 0;
+        case FieldCell::Kind::Text:
+        case FieldCell::Kind::Bytes: return static_cast<long>(v.textSize);
+        default: return v.integer;  // a long-binary field's length
+        }
     }
 
 private:
@@ -370,9 +409,9 @@ private:
         return out + (d == Direction::Backward ? "rowid DESC" : "rowid");
     }
 
-    // Whether row `at` of the batch is beyond-compared by row values (forward, ascending keys,
-    // none Null), and which of its keys are Null: together with the direction, what the text of
-    // the condition below depends on.
+    // Whether row `at` of the batch is a simple anchor (forward, ascending keys, none Null: 0),
+    // and else which of its keys are Null: together with the direction, what the text of the
+    // condition below depends on.
     uint64_t beyondShape(size_t at, Direction d) const {
         const std::vector<KeyPart>& ks = keys();
         bool simple = d == Direction::Forward;
@@ -385,24 +424,12 @@ private:
         return simple ? 0 : (nulls << 1) | 1;
     }
 
-    // The condition "strictly after (or before) row `at` of the batch in index order"; its
-    // values go to binds, the rowid last. Its text goes to sql when asked for.
+    // The condition "strictly after (or before) row `at` of the batch in index order", for an
+    // anchor that is not simple (see fetchAfter); its values go to binds, the rowid last. Its
+    // text goes to sql when asked for.
     void beyond(size_t at, Direction d, std::vector<Value>& binds, std::string* sql) const {
+        // Correct with Null keys (they sort first) and descending fields.
         const std::vector<KeyPart>& ks = keys();
-        if (beyondShape(at, d) == 0) {
-            // Row values let SQLite start the index scan right at the anchor.
-            std::string left = "(", right = "(";
-            for (const KeyPart& k : ks) {
-                if (sql) {
-                    left += quoteName(info_.def.fields[k.column].name) + ", ";
-                    right += "?, ";
-                }
-                binds.push_back(batch_.at(at, k.column));
-            }
-            if (sql) *sql = left + "rowid) > " + right + "?)";
-            return;
-        }
-        // General form, correct with Null keys (they sort first) and descending fields.
         std::string out = "(";
         std::string prefix;
         std::vector<Value> prefixBinds;
@@ -434,8 +461,16 @@ private:
         return out;
     }
 
+    // A batch for these columns, in the memory of the batch read before the current one: a walk
+    // reuses two batches' worth of memory, still in the processor's caches, rather than
+    // allocating every batch anew.
     Batch emptyBatch(const std::vector<int>& columns) const {
-        Batch b;
+        Batch b = std::move(spare_);
+        spare_ = Batch();
+        b.rowids.clear();
+        b.cells.clear();
+        b.texts.clear();
+        b.valueBytes = 0;
         b.slot.assign(info_.def.fields.size(), -1);
         for (size_t i = 0; i < columns.size(); ++i) b.slot[columns[i]] = static_cast<int>(i);
         b.width = columns.size();
@@ -445,15 +480,10 @@ private:
     void readInto(Batch& b, Statement::Use& q, const std::vector<int>& columns) const {
         b.rowids.push_back(q.int64(0));
         for (size_t i = 0; i < columns.size(); ++i) {
-            const int column = static_cast<int>(i) + 1;
             const DaoType t = info_.def.fields[columns[i]].type;
-            if ((t == DaoType::Text || t == DaoType::Memo) && !q.isNull(column)) {
-                const std::string_view text = q.textView(column);
-                b.cells.push_back({Value(), static_cast<int64_t>(b.texts.size()), text.size()});
-                b.texts.append(text);
-                continue;
-            }
-            b.cells.push_back({q.value(column, t == DaoType::LongBinary ? DaoType::Long : t)});
+            const FieldCell c = q.cell(static_cast<int>(i) + 1, t == DaoType::LongBinary ? DaoType::Long : t);
+            b.append(c);
+            if (t == DaoType::LongBinary) b.valueBytes += static_cast<size_t>(std::max(c.integer, 0));
         }
     }
 
@@ -468,39 +498,76 @@ private:
             for (const KeyPart& k : keys()) isKey = isKey || k.column == static_cast<int>(c);
             if (isKey || wanted_[c]) columns.push_back(static_cast<int>(c));
         }
-        std::vector<Value> binds;
-        if (seek != Seek::None) binds.push_back(*key);
-        // The statement's text depends only on the shape of the fetch: it is made once a shape.
-        FetchShape shape{indexNo_, d, seek, anchor >= 0 ? beyondShape(static_cast<size_t>(anchor), d) : ~uint64_t(0),
-                         columns};
-        Statement* statement = nullptr;
-        for (const auto& [known, made] : statements_)
-            if (known == shape) statement = made;
-        std::string anchorCondition;
-        if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, statement ? nullptr : &anchorCondition);
-        if (!statement) {
-            std::string where;
-            if (seek != Seek::None)
-                where = quoteName(info_.def.fields[keys().front().column].name) + (seek == Seek::Equal ? " = ?" : " >= ?");
-            if (anchor >= 0) where = where.empty() ? anchorCondition : where + " AND " + anchorCondition;
-            std::string sql = "SELECT " + selectList(columns) + " FROM " + table_;
-            if (!where.empty()) sql += " WHERE " + where;
-            sql += " ORDER BY " + orderBy(d) + " LIMIT ?";
-            statement = &s_->statement(sql);
-            statements_.emplace_back(std::move(shape), statement);
-        }
-        Statement::Use q(*statement);
-        int i = 1;
-        for (const Value& v : binds) q.bind(i++, v);
-        if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
-        q.bindInt64(i, static_cast<int64_t>(limit));
         Batch rows = emptyBatch(columns);
         rows.rowids.reserve(limit);
         rows.cells.reserve(limit * columns.size());
-        while (q.step()) readInto(rows, q, columns);
+        const uint64_t anchorShape = anchor >= 0 ? beyondShape(static_cast<size_t>(anchor), d) : ~uint64_t(0);
+        if (anchorShape == 0) {
+            fetchAfter(static_cast<size_t>(anchor), columns, limit, rows);
+        } else {
+            std::vector<Value> binds;
+            if (seek != Seek::None) binds.push_back(*key);
+            if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, nullptr);
+            Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columns}, [&] {
+                std::string where;
+                if (seek != Seek::None) where = keyName(0) + (seek == Seek::Equal ? " = ?" : " >= ?");
+                if (anchor >= 0) {
+                    std::vector<Value> unused;
+                    std::string condition;
+                    beyond(static_cast<size_t>(anchor), d, unused, &condition);
+                    where = where.empty() ? condition : where + " AND " + condition;
+                }
+                return where;
+            }));
+            int i = 1;
+            for (const Value& v : binds) q.bind(i++, v);
+            if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
+            q.bindInt64(i, static_cast<int64_t>(limit));
+            while (!rows.full() && q.step()) readInto(rows, q, columns);
+        }
         if (d == Direction::Backward) rows.reverse();
         nextLimit_ = std::min(kLargestBatch, std::max<size_t>(limit * 4, 32));
         return rows;
+    }
+
+    // Up to limit rows after row `at` of the batch, forward, for an anchor of ascending keys none
+    // of which is Null. In index order they are those with all its keys and a larger rowid, then
+    // those with its first keys but a larger next one, and so on down to a larger first key:
+    // SQLite seeks straight into each of these ranges and tests nothing more on each row, as it
+    // would for one row-value condition.
+    void fetchAfter(size_t at, const std::vector<int>& columns, size_t limit, Batch& rows) const {
+        const size_t count = keys().size();
+        for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
+            Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columns},
+                                            [&] {
+                                                std::string where;
+                                                for (size_t k = 0; k < equal; ++k) where += keyName(k) + " = ? AND ";
+                                                return where + (equal < count ? keyName(equal) + " > ?" : "rowid > ?");
+                                            }));
+            int i = 1;
+            for (size_t k = 0; k < equal; ++k) q.bind(i++, batch_.at(at, keys()[k].column));
+            if (equal < count) q.bind(i++, batch_.at(at, keys()[equal].column));
+            else q.bindInt64(i++, batch_.rowids[at]);
+            q.bindInt64(i, static_cast<int64_t>(limit - rows.size()));
+            while (!rows.full() && q.step()) readInto(rows, q, columns);
+        }
+    }
+
+    std::string keyName(size_t k) const { return quoteName(info_.def.fields[keys()[k].column].name); }
+
+    // The statement of a fetch of this shape, made the first time the shape is met: the shape
+    // decides its text, where() gives its condition.
+    template <class Where>
+    Statement& fetchStatement(FetchShape shape, Where where) const {
+        for (const auto& [known, made] : statements_)
+            if (known == shape) return *made;
+        const std::string condition = where();
+        std::string sql = "SELECT " + selectList(shape.columns) + " FROM " + table_;
+        if (!condition.empty()) sql += " WHERE " + condition;
+        sql += " ORDER BY " + orderBy(shape.direction) + " LIMIT ?";
+        Statement& made = s_->statement(sql);
+        statements_.emplace_back(std::move(shape), &made);
+        return made;
     }
 
     bool loadRow(int64_t rowid, Batch& out) const {
@@ -531,6 +598,7 @@ private:
     }
 
     void placeAt(Batch rows, size_t at) const {
+        spare_ = std::move(batch_);
         batch_ = std::move(rows);
         cur_ = at;
         bof_ = eof_ = deleted_ = false;
@@ -564,6 +632,11 @@ private:
             batch_.keepOnly(cur_);  // its keys still mark the place
             cur_ = 0;
         }
+    }
+
+    // Whether the current row is there as read, with no move pending and no change since.
+    bool settled() const {
+        return !closed_ && s_->db && !pendingFirst_ && !bof_ && !eof_ && !deleted_ && generation_ == s_->generation;
     }
 
     int64_t currentRowid() const {
@@ -684,6 +757,7 @@ private:
     mutable std::vector<bool> wanted_;  // fields asked for so far: every batch reads them
     mutable bool pendingFirst_ = true;
     mutable Batch batch_;
+    mutable Batch spare_;  // the batch before, kept for its memory
     mutable size_t cur_ = 0;
     mutable bool bof_ = true, eof_ = true, deleted_ = false;
     mutable uint64_t generation_ = 0;
