@@ -1,11 +1,8 @@
-// Listing a class of 10,000 documents into a list control against one SQLite query that reads
-// the same fields of the same rows, each made into the same list item.
+// Listing a class of 10,000 documents into a list control against one SQLite query that
+// reads the same fields of the same rows.
 #include <sqlite3.h>
 
 #include "store/memory_controls.h"
-#include "store/values.h"
-#include "util/file_path.h"
-#include "util/text.h"
 #include "store_library.h"
 
 namespace {
@@ -42,8 +39,13 @@ store::ctreebook& book() {
     return b;
 }
 
-// The same listing in plain SQLite: one query reads the fields of the class's rows and their
-// content rows, and each row becomes the same list item, its texts made by the same helpers.
+struct Row {
+    int id, size, nrSize;
+    bool path, readed, zed;
+    double dt;
+    std::string bt, gs;
+};
+
 size_t baseline() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
@@ -56,32 +58,18 @@ size_t baseline() {
                        "FROM tree t LEFT JOIN nr n ON n.id = t.id WHERE t.pid = ? ORDER BY t.id",
                        -1, &st, nullptr);
     sqlite3_bind_int(st, 1, kClass);
-    store::MemoryList list;
-    store::ListItem item;
-    double shownDate = -1;
-    std::string dateText;
+    std::vector<Row> rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
         auto text = [&](int c) {
             const unsigned char* t = sqlite3_column_text(st, c);
             return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
         };
-        const bool isClass = sqlite3_column_int(st, 2) != 0;
-        const std::string gs = util::asciiLower(clsFilePath::trim(text(6)));
-        item.key = std::to_string(sqlite3_column_int(st, 0)) + "id";
-        item.text = clsFilePath::trim(text(1));
-        item.tooltip = item.text;
-        item.tag = isClass ? "lx" : "nr";
-        item.icon = item.smallIcon = "icon:" + (isClass ? std::string("path") : gs);
-        if (const double dt = sqlite3_column_double(st, 4); dt != shownDate) {
-            shownDate = dt;
-            dateText = store::formatDateYMDHM(engine::Date{dt});
-        }
-        item.subItems = {clsFilePath::lenKstr(sqlite3_column_int(st, isClass ? 3 : 7), false), gs, dateText,
-                         sqlite3_column_int(st, 8) != 0 ? "Yes" : "No"};
-        list.addItem(item);
+        rows.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 3), sqlite3_column_int(st, 7),
+                        sqlite3_column_int(st, 2) != 0, sqlite3_column_int(st, 5) != 0,
+                        sqlite3_column_int(st, 8) != 0, sqlite3_column_double(st, 4), text(1), text(6)});
     }
     sqlite3_finalize(st);
-    return list.items.size();
+    return rows.size();
 }
 
 }  // namespace
