@@ -1,11 +1,13 @@
 // Listing a class of 10,000 documents in ListView1 against inserting 10,000 prepared rows of
-// the same texts into the same widget. Both sides end with the same event passes, so that each
-// pays for its own layout and painting: the list is on screen, as a user sees it.
+// the same texts and format icons into the same widget. Both sides end with the same event
+// passes, so that each pays for its own layout and painting: the list is on screen, as a user
+// sees it.
 #include "browser_support.h"
 #include "support/bench.h"
 
 #include "platform/pump.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <stdexcept>
@@ -15,7 +17,12 @@ namespace {
 // Left to the end of the process: the window outlives the benchmark runs.
 browser::MainWindow* window = nullptr;
 int32_t classId = 0;
-std::vector<QStringList> rows;
+// What a listed row shows: its texts and its format's icon (one shared QIcon, as a list shows).
+struct ShownRow {
+    QStringList texts;
+    QIcon icon;
+};
+std::vector<ShownRow> rows;
 
 void setUp() {
     setenv("VYNE_HOME", bench::scratchDir().c_str(), 1);
@@ -28,13 +35,16 @@ void setUp() {
         for (int i = 0; i < 10000; ++i)
             if (book.insertRec(classId, "Document " + std::to_string(i), "txt", content) == 0)
                 throw std::runtime_error("insert failed");
+        // The class keeps its size, as after its first listing: a listing then writes nothing,
+        // and no content index update follows it into the timed runs.
+        if (!book.changeSize(classId, book.sizePid(classId, true))) throw std::runtime_error("no class size");
     }
     window = browser_bench::windowOn(library).release();
     window->showBookClass(classId);
     if (window->ListView1->topLevelItemCount() != 10000) throw std::runtime_error("list not filled");
     for (int i = 0; i < window->ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = window->ListView1->topLevelItem(i);
-        rows.push_back({row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)});
+        rows.push_back({{row->text(0), row->text(1), row->text(2), row->text(3), row->text(4)}, row->icon(0)});
     }
 }
 
@@ -50,7 +60,11 @@ void insertPrepared() {
     list->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
-    for (const QStringList& texts : rows) items.push_back(new QTreeWidgetItem(texts));
+    for (const ShownRow& shown : rows) {
+        auto* item = new QTreeWidgetItem(shown.texts);
+        if (!shown.icon.isNull()) item->setIcon(0, shown.icon);
+        items.push_back(item);
+    }
     list->addTopLevelItems(items);
     settle();
     benchmark::DoNotOptimize(list->topLevelItemCount());

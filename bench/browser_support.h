@@ -2,9 +2,12 @@
 #pragma once
 
 #include "browser/main_window.h"
+#include "platform/pump.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <memory>
+#include <stdexcept>
 
 namespace browser_bench {
 
@@ -16,7 +19,18 @@ inline void ensureApplication() {
     (void)app;
 }
 
-// A shown window without run-time viewers, on the library.
+// Opening a library starts its content index build on a worker thread, which reports through
+// the event loop: a figure taken meanwhile shares the processor with the build and pays for its
+// reports in its own event passes. Waits for the build to end.
+inline void awaitContentIndex(browser::MainWindow& window) {
+    const QDeadlineTimer deadline(300000);
+    while (window.contentIndexer().running()) {
+        if (deadline.hasExpired()) throw std::runtime_error("the content index build did not end");
+        platform::yield(1);
+    }
+}
+
+// A shown window without run-time viewers, on the library, its content index built.
 inline std::unique_ptr<browser::MainWindow> windowOn(const std::string& library) {
     ensureApplication();
     browser::MainWindowSeams seams;
@@ -25,6 +39,7 @@ inline std::unique_ptr<browser::MainWindow> windowOn(const std::string& library)
     window->resize(1000, 700);
     window->show();
     window->loadWindow(QString::fromStdString(library));
+    awaitContentIndex(*window);
     return window;
 }
 
