@@ -80,5 +80,7 @@ void registerBenchmarks() {
             settle();
             benchmark::DoNotOptimize(window->ListView1->topLevelItemCount());
         },
-        insertPrepared, setUp);
+        // One sample is a few fills; on a shared machine samples of either side vary by half,
+        // so more pairs than usual keep the median ratio still.
+        insertPrepared, setUp, 21);
 }

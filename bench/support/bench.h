@@ -17,9 +17,11 @@ namespace bench {
 
 // Times ours() and base() (seconds per call, each repeated until a sample lasts long enough).
 // setup runs once, before the warm-up (build fixtures there, not in registerBenchmarks). Each
-// side must keep its result from the optimiser (benchmark::DoNotOptimize).
+// side must keep its result from the optimiser (benchmark::DoNotOptimize). pairs: how many
+// pairs of samples (at least 7); a short figure that varies from sample to sample takes more,
+// so that its median holds still.
 void pair(const std::string& name, std::function<void()> ours, std::function<void()> base,
-          std::function<void()> setup = {});
+          std::function<void()> setup = {}, int pairs = 7);
 
 // A figure the program measures itself, one value per call (pixels per second, a share of
 // processor time...), taken interleaved like pair(): pairs calls of each side after one warm-up

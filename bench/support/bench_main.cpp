@@ -35,7 +35,8 @@ std::string& filter() {
 
 bool wanted(const std::string& name) { return filter().empty() || name.find(filter()) != std::string::npos; }
 
-// Pairs of timed samples per pair() figure, and how long one timed sample at least lasts.
+// The fewest pairs of timed samples of a pair() figure, and how long one timed sample at least
+// lasts.
 constexpr int kTimedPairs = 7;
 constexpr double kMinSampleSeconds = 0.15;
 
@@ -95,8 +96,9 @@ void run(Entry& e) {
 }  // namespace
 
 void pair(const std::string& name, std::function<void()> ours, std::function<void()> base,
-          std::function<void()> setup) {
-    entries().push_back({name, timed(std::move(ours)), timed(std::move(base)), std::move(setup), kTimedPairs});
+          std::function<void()> setup, int pairs) {
+    entries().push_back(
+        {name, timed(std::move(ours)), timed(std::move(base)), std::move(setup), std::max(pairs, kTimedPairs)});
 }
 
 void sampled(const std::string& name, std::function<double()> ours, std::function<double()> base,
