@@ -247,6 +247,16 @@ TEST(SqliteRecordsetWalk, FieldsAskedForLateAndAfterAnIndexChangeKeepTheirValues
             if (std::string(c.index) == "pid" && id % 2 == 0) expected.push_back(id);
         EXPECT_EQ(seen, expected);
     }
+
+    // Part of a walk read many batches: no read of theirs stays open, so another program
+    // still commits its change (an open read would make it wait and fail as busy).
+    rs->setIndex("pid");
+    rs->seek("=", 2);
+    for (int i = 0; i < 1500; ++i) rs->moveNext();
+    auto other = engine::openDatabase(dir.file("late.mdb"));
+    auto otherRs = other->openTable("tree");
+    EXPECT_EQ(engine_test::errorOf([&] { engine_test::addRecord(*otherRs, 5000, 2, "added", false); }),
+              engine::ErrorCode{0});
 }
 
 // Rows of equal keys come in the order they were added, across batch boundaries and whatever

@@ -106,6 +106,32 @@ struct Batch {
     }
 };
 
+// The statements of one fetch read in one transaction when no transaction is open: a read
+// transaction of its own per statement would each time lock the file again, look for a journal
+// and read the file's change counter.
+class ReadTogether {
+public:
+    explicit ReadTogether(Session& s) : s_(s), began_(sqlite3_get_autocommit(s.db) != 0) {
+        if (began_) Statement::Use(s_.statement("BEGIN")).run();
+    }
+    ~ReadTogether() {
+        if (!began_) return;
+        // Ending a transaction that only read cannot lose anything; should it fail, the
+        // transaction is rolled back so that no read stays open.
+        try {
+            Statement::Use(s_.statement("COMMIT")).run();
+        } catch (...) {
+            if (s_.db) sqlite3_exec(s_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    ReadTogether(const ReadTogether&) = delete;
+    ReadTogether& operator=(const ReadTogether&) = delete;
+
+private:
+    Session& s_;
+    bool began_;
+};
+
 class TableRecordset final : public Recordset {
 public:
     TableRecordset(std::shared_ptr<Session> s, const TableInfo& info)
@@ -539,6 +565,7 @@ private:
     // would for one row-value condition.
     void fetchAfter(size_t at, const std::vector<int>& columns, size_t limit, Batch& rows) const {
         const size_t count = keys().size();
+        ReadTogether together(*s_);
         for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
             Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columnsVersion_},
                                             [&] {
