@@ -327,7 +327,7 @@ public:
     bool error() const override { return error_; }
 
 private:
-    static constexpr size_t kBlock = size_t{1} << 20;
+    static constexpr size_t kBlock = size_t{256} << 10;
     // Bytes in the block, reading the next one when it is used up.
     size_t available() {
         if (at_ == block_.size()) {
@@ -545,17 +545,19 @@ private:
 };
 
 // Walks the contents of a queue into postings on a thread of its own, writing a run whenever
-// the postings reach their budget. Reading the library and walking its text take about as long
-// each, so the two run side by side. The thread is joined when the walker goes.
+// the postings reach their budget. Reading the library and walking its text run side by side;
+// the postings are held in two halves, one filled while the other is sorted and written out on
+// a thread of its own, as walking takes longest. The threads are joined when the walker goes.
 class PostingWalker {
 public:
     PostingWalker(const std::string& indexFile, TemporaryFiles& temporaries, const BuildOptions& options)
-        : postings_(options.memoryBudget), indexFile_(indexFile), temporaries_(temporaries), options_(options),
-          thread_([this] { walkAll(); }) {}
+        : postings_{PostingBuffer(options.memoryBudget / 2), PostingBuffer(options.memoryBudget / 2)},
+          indexFile_(indexFile), temporaries_(temporaries), options_(options), thread_([this] { walkAll(); }) {}
     // A walker given up on drops what it has not walked yet.
     ~PostingWalker() {
         queue_.close(true);
         if (thread_.joinable()) thread_.join();
+        runWritten();
     }
 
     // Hands over the next content; false once the walker has failed.
@@ -565,13 +567,13 @@ public:
     bool finish() {
         queue_.close();
         if (thread_.joinable()) thread_.join();
-        return written_;
+        return runWritten() && written_;
     }
 
     // After finish(): the runs written, the postings left in memory, and the characters by
     // the ranks their successors were given.
     std::vector<File>& runs() { return runs_; }
-    PostingBuffer& postings() { return postings_; }
+    PostingBuffer& postings() { return postings_[filling_]; }
     const std::vector<CharCode>& ranked() const { return ranks_.ranked(); }
 
 private:
@@ -590,9 +592,9 @@ private:
     }
 
     bool walk(uint32_t ordinal, const store::Bytes& content) {
-        if (postings_.needsNewRun(ordinal) && !writeNextRun()) return false;
+        if (postings_[filling_].needsNewRun(ordinal) && !writeNextRun(ordinal)) return false;
         ranks_.seed(content.data(), content.size());
-        postings_.beginDocument(ordinal);
+        postings_[filling_].beginDocument(ordinal);
         bool written = true;
         // The last two characters; a pair is added once the character after it is known.
         size_t seen = 0;
@@ -600,26 +602,44 @@ private:
         forEachChar(content.data(), content.size(), [&](CharCode c) {
             // A run that was not written leaves the postings full: nothing more goes in.
             if (!written) return;
-            postings_.addSingle(c);
-            if (seen >= 2) postings_.addPair(pairKey(before, previous), ranks_.rank(c));
+            PostingBuffer& postings = postings_[filling_];
+            postings.addSingle(c);
+            if (seen >= 2) postings.addPair(pairKey(before, previous), ranks_.rank(c));
             before = std::exchange(previous, c);
             ++seen;
             // A run may end inside a long document; the merge joins its two parts.
-            if (postings_.full()) written = writeNextRun();
+            if (postings.full()) written = writeNextRun(ordinal);
         });
-        if (written && seen >= 2) postings_.addPair(pairKey(before, previous), 0);
+        if (written && seen >= 2) postings_[filling_].addPair(pairKey(before, previous), 0);
         return written;
     }
 
-    bool writeNextRun() {
+    // Hands the postings filled to a thread that writes them as a run and goes on with the
+    // document of ordinal in the other half, once that half's run is written.
+    bool writeNextRun(uint32_t ordinal) {
+        if (!runWritten()) return false;
         temporaries_.names.push_back(temporaryName(indexFile_));
         File run(std::fopen(temporaries_.names.back().c_str(), "w+b"));
-        const bool written = run && writeRun(run.get(), postings_, options_);
+        if (!run) return false;
+        FILE* file = run.get();
         runs_.push_back(std::move(run));
-        return written;
+        PostingBuffer& full = postings_[filling_];
+        runWriter_ = std::thread([this, file, &full] { runWritten_ = writeRun(file, full, options_); });
+        filling_ ^= 1;
+        postings_[filling_].beginDocument(ordinal);
+        return true;
     }
 
-    PostingBuffer postings_;
+    // Waits for the run being written; false when it could not be.
+    bool runWritten() {
+        if (runWriter_.joinable()) runWriter_.join();
+        return runWritten_;
+    }
+
+    PostingBuffer postings_[2];
+    int filling_ = 0;
+    std::thread runWriter_;
+    bool runWritten_ = true;
     CharRanks ranks_;
     const std::string& indexFile_;
     TemporaryFiles& temporaries_;
