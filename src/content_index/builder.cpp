@@ -166,16 +166,29 @@ public:
     // false, the order left undone, when the stop flag rises.
     bool sort(const std::atomic<bool>* stop = nullptr) {
         constexpr size_t kChecked = size_t{1} << 20;  // entries between looks at the flag
-        for (unsigned shift : {32u, 43u, 54u}) {
-            std::vector<size_t> starts(size_t{1} << 11, 0);
-            for (size_t i = 0; i < size_; ++i) ++starts[(postings_[i] >> shift) & 0x7FF];
+        constexpr unsigned kShifts[] = {32u, 43u, 54u};
+        // Locals, so that the compiler need not read them again after each entry stored.
+        const size_t n = size_;
+        uint64_t* from = postings_.get();
+        uint64_t* to = scratch_.get();
+        // The three digits' counts in one pass.
+        std::vector<size_t> starts(3 * (size_t{1} << 11), 0);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t d = 0; d < 3; ++d) ++starts[(d << 11) + ((from[i] >> kShifts[d]) & 0x7FF)];
+        for (size_t d = 0; d < 3; ++d) {
+            size_t* digitStarts = starts.data() + (d << 11);
             size_t sum = 0;
-            for (size_t& s : starts) sum += std::exchange(s, sum);
-            for (size_t i = 0; i < size_; ++i) {
-                if (i % kChecked == 0 && stop && stop->load()) return false;
-                const uint64_t p = postings_[i];
-                scratch_[starts[(p >> shift) & 0x7FF]++] = p;
+            for (size_t b = 0; b < (size_t{1} << 11); ++b) sum += std::exchange(digitStarts[b], sum);
+            const unsigned shift = kShifts[d];
+            for (size_t block = 0; block < n; block += kChecked) {
+                if (stop && stop->load()) return false;
+                const size_t end = std::min(n, block + kChecked);
+                for (size_t i = block; i < end; ++i) {
+                    const uint64_t p = from[i];
+                    to[digitStarts[(p >> shift) & 0x7FF]++] = p;
+                }
             }
+            std::swap(from, to);
             std::swap(postings_, scratch_);
         }
         return true;
@@ -220,8 +233,10 @@ public:
 private:
     // Appends the successors gathered for the list's last document.
     void endDocument(List& out) {
-        std::sort(ranks_.begin(), ranks_.end());
-        ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
+        if (ranks_.size() > 1) {
+            std::sort(ranks_.begin(), ranks_.end());
+            ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
+        }
         out.lastSuccessorsAt = static_cast<uint32_t>(out.successors.size());
         appendSuccessors(out.successors, ranks_);
         ranks_.clear();
