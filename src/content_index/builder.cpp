@@ -242,7 +242,7 @@ private:
         ranks_.clear();
     }
 
-    static constexpr unsigned kRecentBits = 12;
+    static constexpr unsigned kRecentBits = 16;
     static constexpr size_t kRecent = size_t{1} << kRecentBits;
     static constexpr uint64_t kNoEntry = UINT64_MAX;  // no key reaches 0xFFFFFFFF
     size_t capacity_;
