@@ -33,7 +33,19 @@ std::string& filter() {
     return f;
 }
 
-bool wanted(const std::string& name) { return filter().empty() || name.find(filter()) != std::string::npos; }
+// The figure left out (VYNE_BENCH_SKIP, none when unset): one too long to take in every run.
+const std::string& skipped() {
+    static const std::string s = [] {
+        const char* v = std::getenv("VYNE_BENCH_SKIP");
+        return std::string(v ? v : "");
+    }();
+    return s;
+}
+
+bool wanted(const std::string& name) {
+    if (!skipped().empty() && name == skipped()) return false;
+    return filter().empty() || name.find(filter()) != std::string::npos;
+}
 
 // Pairs of timed samples per pair() figure, and how long one timed sample at least lasts.
 constexpr int kTimedPairs = 7;
@@ -120,7 +132,8 @@ const std::string& scratchDir() {
 
 }  // namespace bench
 
-// Usage: bench_x [--filter=SUBSTRING]: runs the figures whose names contain SUBSTRING. A figure
+// Usage: bench_x [--filter=SUBSTRING]: runs the figures whose names contain SUBSTRING, but for
+// the one VYNE_BENCH_SKIP names. A figure
 // whose setup or sides fail is reported as FAILED, the others still run; the exit code says so.
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -212,6 +212,53 @@ TEST(SqliteRecordsetWalk, LargeClassComesInIdOrderAcrossEditsAndBothWays) {
     EXPECT_EQ(back, expected);
 }
 
+// A field first read in the middle of a walk is read with every later batch, and a change of
+// index starts again from the fields that index needs: no batch hands out another field's value.
+TEST(SqliteRecordsetWalk, FieldsAskedForLateAndAfterAnIndexChangeKeepTheirValues) {
+    testing_support::TempDir dir;
+    auto db = engine_test::createLibrary(dir.file("late.mdb"));
+    auto rs = db->openTable("tree");
+    db->beginTrans();
+    for (int id = 10; id < 3010; ++id) engine_test::addRecord(*rs, id, id % 2 ? 2 : 3, "t" + std::to_string(id), false);
+    db->commitTrans();
+    auto title = [](int id) { return Value("t" + std::to_string(id)); };
+
+    struct Case {
+        const char* index;
+        int lateFrom;   // the row from which the title is read as well
+        bool readsPid;  // whether the class is read too
+    };
+    // The first walk never reads pid, so the second index's key is a field no batch read yet.
+    for (const Case& c : {Case{"primaryKey", 1, false}, Case{"pid", 700, true}, Case{"primaryKey", 0, true}}) {
+        SCOPED_TRACE(c.index);
+        rs->setIndex(c.index);
+        std::vector<int> seen;
+        for (; !rs->eof(); rs->moveNext()) {
+            const int id = rs->field("id").toLong();
+            seen.push_back(id);
+            if (static_cast<int>(seen.size()) <= c.lateFrom) continue;
+            EXPECT_EQ(rs->field("bt"), title(id)) << "id " << id;
+            if (c.readsPid) EXPECT_EQ(rs->field("pid"), Value(id % 2 ? 2 : 3)) << "id " << id;
+        }
+        std::vector<int> expected;
+        for (int id = 10; id < 3010; ++id)
+            if (std::string(c.index) == "primaryKey" || id % 2) expected.push_back(id);
+        for (int id = 10; id < 3010; ++id)
+            if (std::string(c.index) == "pid" && id % 2 == 0) expected.push_back(id);
+        EXPECT_EQ(seen, expected);
+    }
+
+    // Part of a walk read many batches: no read of theirs stays open, so another program
+    // still commits its change (an open read would make it wait and fail as busy).
+    rs->setIndex("pid");
+    rs->seek("=", 2);
+    for (int i = 0; i < 1500; ++i) rs->moveNext();
+    auto other = engine::openDatabase(dir.file("late.mdb"));
+    auto otherRs = other->openTable("tree");
+    EXPECT_EQ(engine_test::errorOf([&] { engine_test::addRecord(*otherRs, 5000, 2, "added", false); }),
+              engine::ErrorCode{0});
+}
+
 // Rows of equal keys come in the order they were added, across batch boundaries and whatever
 // their keys: duplicates, Nulls (first), and rows whose long values end a batch early.
 TEST(SqliteRecordsetWalk, EqualKeysKeepTheirOrderAcrossBatches) {

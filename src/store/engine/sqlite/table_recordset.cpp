@@ -20,7 +20,7 @@ struct FetchShape {
     Seek seek;
     uint64_t anchor;  // none (all bits), or the anchor condition's shape
     int equalKeys;    // a range after a simple anchor: how many of its keys are equal; else -1
-    std::vector<int> columns;
+    uint64_t columns; // the version of the fields read (see readColumns)
     bool operator==(const FetchShape&) const = default;
 };
 
@@ -44,14 +44,21 @@ struct Batch {
             double real;
             size_t textAt;
         };
-        FieldCell field(const std::string& texts) const {
+        // The cell as a Value; texts holds the bytes of its row's batch.
+        Value value(const std::string& texts) const {
             switch (kind) {
-            case FieldCell::Kind::Text:
-            case FieldCell::Kind::Bytes: return {kind, 0, 0, std::string_view(texts).substr(textAt, textSize)};
-            case FieldCell::Kind::Double:
-            case FieldCell::Kind::Date: return {kind, 0, real, {}};
-            default: return {kind, integer, 0, {}};
+            case FieldCell::Kind::Null: break;
+            case FieldCell::Kind::Bool: return Value(integer != 0);
+            case FieldCell::Kind::Long: return Value(integer);
+            case FieldCell::Kind::Double: return Value(real);
+            case FieldCell::Kind::Date: return Value(Date{real});
+            case FieldCell::Kind::Text: return Value(texts.substr(textAt, textSize));
+            case FieldCell::Kind::Bytes: {
+                const auto* at = reinterpret_cast<const uint8_t*>(texts.data()) + textAt;
+                return Value(Bytes(at, at + textSize));
             }
+            }
+            return {};
         }
     };
     std::vector<int> slot;  // per field: its place in a row of cells, -1 when not read
@@ -67,7 +74,7 @@ struct Batch {
     bool has(size_t column) const { return slot[column] >= 0; }
     const Cell& cell(size_t row, size_t column) const { return cells[row * width + slot[column]]; }
     bool isNull(size_t row, size_t column) const { return cell(row, column).kind == FieldCell::Kind::Null; }
-    Value at(size_t row, size_t column) const { return cell(row, column).field(texts).value(); }
+    Value at(size_t row, size_t column) const { return cell(row, column).value(texts); }
     void append(const FieldCell& f) {
         Cell& c = cells.emplace_back();
         c.kind = f.kind;
@@ -99,6 +106,32 @@ struct Batch {
     }
 };
 
+// The statements of one fetch read in one transaction when no transaction is open: a read
+// transaction of its own per statement would each time lock the file again, look for a journal
+// and read the file's change counter.
+class ReadTogether {
+public:
+    explicit ReadTogether(Session& s) : s_(s), began_(sqlite3_get_autocommit(s.db) != 0) {
+        if (began_) Statement::Use(s_.statement("BEGIN")).run();
+    }
+    ~ReadTogether() {
+        if (!began_) return;
+        // Ending a transaction that only read cannot lose anything; should it fail, the
+        // transaction is rolled back so that no read stays open.
+        try {
+            Statement::Use(s_.statement("COMMIT")).run();
+        } catch (...) {
+            if (s_.db) sqlite3_exec(s_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    ReadTogether(const ReadTogether&) = delete;
+    ReadTogether& operator=(const ReadTogether&) = delete;
+
+private:
+    Session& s_;
+    bool began_;
+};
+
 class TableRecordset final : public Recordset {
 public:
     TableRecordset(std::shared_ptr<Session> s, const TableInfo& info)
@@ -117,6 +150,7 @@ public:
             if (found < 0) throw Error(ErrorCode::NotFound, "'" + name + "' isn't an index in this table");
             indexNo_ = found;
         }
+        columnsStale_ = true;
         pendingFirst_ = true;
     }
 
@@ -491,13 +525,7 @@ private:
     // start (end) when anchor is -1; when seek says so, only those whose first key field is
     // equal to (at least) key.
     Batch fetch(Direction d, long anchor, Seek seek, const Value* key, size_t limit) const {
-        // The index keys and every field asked for so far; the rest is read when asked for.
-        std::vector<int> columns;
-        for (size_t c = 0; c < wanted_.size(); ++c) {
-            bool isKey = false;
-            for (const KeyPart& k : keys()) isKey = isKey || k.column == static_cast<int>(c);
-            if (isKey || wanted_[c]) columns.push_back(static_cast<int>(c));
-        }
+        const std::vector<int>& columns = readColumns();
         Batch rows = emptyBatch(columns);
         rows.rowids.reserve(limit);
         rows.cells.reserve(limit * columns.size());
@@ -508,7 +536,7 @@ private:
             std::vector<Value> binds;
             if (seek != Seek::None) binds.push_back(*key);
             if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, nullptr);
-            Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columns}, [&] {
+            Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columnsVersion_}, [&] {
                 std::string where;
                 if (seek != Seek::None) where = keyName(0) + (seek == Seek::Equal ? " = ?" : " >= ?");
                 if (anchor >= 0) {
@@ -537,8 +565,9 @@ private:
     // would for one row-value condition.
     void fetchAfter(size_t at, const std::vector<int>& columns, size_t limit, Batch& rows) const {
         const size_t count = keys().size();
+        ReadTogether together(*s_);
         for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
-            Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columns},
+            Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columnsVersion_},
                                             [&] {
                                                 std::string where;
                                                 for (size_t k = 0; k < equal; ++k) where += keyName(k) + " = ? AND ";
@@ -553,6 +582,21 @@ private:
         }
     }
 
+    // The fields a fetch reads: the index keys and every field asked for so far; the rest is
+    // read when asked for. Made again (under a new version) when the index or those fields change.
+    const std::vector<int>& readColumns() const {
+        if (!columnsStale_) return columns_;
+        columns_.clear();
+        for (size_t c = 0; c < wanted_.size(); ++c) {
+            bool isKey = false;
+            for (const KeyPart& k : keys()) isKey = isKey || k.column == static_cast<int>(c);
+            if (isKey || wanted_[c]) columns_.push_back(static_cast<int>(c));
+        }
+        columnsStale_ = false;
+        ++columnsVersion_;
+        return columns_;
+    }
+
     std::string keyName(size_t k) const { return quoteName(info_.def.fields[keys()[k].column].name); }
 
     // The statement of a fetch of this shape, made the first time the shape is met: the shape
@@ -562,7 +606,7 @@ private:
         for (const auto& [known, made] : statements_)
             if (known == shape) return *made;
         const std::string condition = where();
-        std::string sql = "SELECT " + selectList(shape.columns) + " FROM " + table_;
+        std::string sql = "SELECT " + selectList(readColumns()) + " FROM " + table_;
         if (!condition.empty()) sql += " WHERE " + condition;
         sql += " ORDER BY " + orderBy(shape.direction) + " LIMIT ?";
         Statement& made = s_->statement(sql);
@@ -665,6 +709,7 @@ private:
         currentRowid();
         if (!batch_.has(c)) {
             wanted_[c] = true;
+            columnsStale_ = true;
             completeRow();
         }
         return batch_.cell(cur_, c);
@@ -755,6 +800,9 @@ private:
 
     // The cursor: a batch of rows in index order and the current one; read lazily.
     mutable std::vector<bool> wanted_;  // fields asked for so far: every batch reads them
+    mutable std::vector<int> columns_;  // what fetches read now (readColumns)
+    mutable bool columnsStale_ = true;
+    mutable uint64_t columnsVersion_ = 0;
     mutable bool pendingFirst_ = true;
     mutable Batch batch_;
     mutable Batch spare_;  // the batch before, kept for its memory
