@@ -34,11 +34,78 @@ constexpr int kBatch = 64;
 constexpr size_t kBatchBytes = size_t{16} << 20;
 
 
-// One key's documents so far: the first and last ordinal and the varint gaps in between.
+// One key's documents so far: the first and last ordinal and the varint gaps in between, and
+// for a pair key each document's successors as an index file's list holds them.
 struct List {
     GramKey key = 0;
     uint32_t count = 0, first = 0, last = 0;
     std::vector<uint8_t> gaps;
+    std::vector<uint8_t> successors;
+    uint32_t lastSuccessorsAt = 0;  // where the last document's successors begin
+};
+
+// The ranks of one document's successors, read from bytes [from, to) of a successors part.
+std::vector<uint16_t> readSuccessors(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+    std::vector<uint16_t> ranks;
+    uint32_t rank = 0;
+    for (size_t at = from; at < to;) {
+        uint32_t v = 0;
+        for (int shift = 0; at < to; shift += 7) {
+            const uint8_t b = bytes[at++];
+            v |= uint32_t{b & 0x7Fu} << shift;
+            if (!(b & 0x80)) break;
+        }
+        rank = ranks.empty() ? v >> 1 : rank + (v >> 1) + 1;
+        ranks.push_back(static_cast<uint16_t>(rank));
+    }
+    return ranks;
+}
+
+// Where the first document's successors end in a successors part.
+size_t firstSuccessorsEnd(const std::vector<uint8_t>& bytes) {
+    size_t at = 0;
+    for (bool more = true; more && at < bytes.size();) {
+        const size_t start = at;
+        while (at < bytes.size() && (bytes[at++] & 0x80)) {}
+        more = (bytes[start] & 1) != 0;
+    }
+    return at;
+}
+
+// The characters of the texts walked, ranked: those of the first text by how often they occur
+// there, the others as they are first met, so that the frequent take small ranks (rank 0 is
+// the end of a text).
+class CharRanks {
+public:
+    CharRanks() : rankOf_(size_t{1} << 16, 0) {}
+
+    // Ranks the characters of a first text by how often they occur in it.
+    void seed(const uint8_t* data, size_t size) {
+        if (!ranked_.empty()) return;
+        std::vector<uint32_t> counts(size_t{1} << 16, 0);
+        std::vector<CharCode> met;
+        forEachChar(data, size, [&](CharCode c) {
+            if (counts[c]++ == 0) met.push_back(c);
+        });
+        std::stable_sort(met.begin(), met.end(), [&](CharCode a, CharCode b) { return counts[a] > counts[b]; });
+        for (CharCode c : met) rank(c);
+    }
+
+    uint16_t rank(CharCode c) {
+        uint16_t& r = rankOf_[c];
+        if (r == 0) {
+            ranked_.push_back(c);
+            r = static_cast<uint16_t>(ranked_.size());
+        }
+        return r;
+    }
+
+    // The characters by rank, from rank 1.
+    const std::vector<CharCode>& ranked() const { return ranked_; }
+
+private:
+    std::vector<uint16_t> rankOf_;
+    std::vector<CharCode> ranked_;
 };
 
 struct FileCloser {
@@ -50,11 +117,13 @@ bool writeAll(FILE* f, const void* data, size_t size) {
     return size == 0 || std::fwrite(data, 1, size, f) == size;
 }
 
-// The postings of the documents read since the last run was written: a (key, ordinal) pair
-// for each key of each document, in document order. Repeats of a key in a document are mostly
-// dropped at once (singles exactly, pairs through a small table of recent ones that stays in
-// the processor's cache); those left are folded when the lists are read. Sorting by key
-// happens once a run.
+// The postings of the documents read since the last run was written: a (key, document,
+// successor) entry for each key of each document, in document order, the document counted from
+// the run's first (a run holds at most 65,536 documents) and the successor the rank of the
+// character after a pair (0 for a single character). Repeats in a document are mostly dropped
+// at once (singles exactly, pairs with their successor through a small table of recent ones
+// that stays in the processor's cache); those left are folded when the lists are read. Sorting
+// by key happens once a run.
 class PostingBuffer {
 public:
     explicit PostingBuffer(size_t memoryBudget)
@@ -62,46 +131,64 @@ public:
           postings_(new uint64_t[capacity_]),
           scratch_(new uint64_t[capacity_]),
           singleSeen_(size_t{1} << 16, 0),
-          recent_(kRecent, 0) {}
+          recent_(kRecent, kNoEntry) {}
+
+    // Whether the document of that ordinal must begin a new run.
+    bool needsNewRun(uint32_t ordinal) const { return size_ > 0 && ordinal - runFirst_ > 0xFFFF; }
 
     // Starts the document of that ordinal.
     void beginDocument(uint32_t ordinal) {
+        if (size_ == 0) runFirst_ = ordinal;
         doc_ = ordinal;
+        inRun_ = uint64_t{ordinal - runFirst_} << 16;
         stamp_ = ordinal + 1;
     }
 
     void addSingle(CharCode c) {
         if (singleSeen_[c] == stamp_) return;
         singleSeen_[c] = stamp_;
-        postings_[size_++] = uint64_t{singleKey(c)} << 32 | doc_;
+        postings_[size_++] = uint64_t{singleKey(c)} << 32 | inRun_;
     }
 
-    void addPair(GramKey key) {
-        const uint64_t entry = uint64_t{key} << 32 | stamp_;
-        uint64_t& slot = recent_[(key * 0x9E3779B1u) >> (32 - kRecentBits)];
+    void addPair(GramKey key, uint16_t successor) {
+        const uint64_t entry = uint64_t{key} << 32 | inRun_ | successor;
+        uint64_t& slot = recent_[((key ^ uint32_t{successor} * 0x85EBCA6Bu) * 0x9E3779B1u) >> (32 - kRecentBits)];
         if (slot == entry) return;
         slot = entry;
-        postings_[size_++] = uint64_t{key} << 32 | doc_;
+        postings_[size_++] = entry;
     }
 
     // Whether the next character could take the buffer past its budget.
-    bool full() const { return size_ + 2 >= capacity_; }
+    bool full() const { return size_ + 3 >= capacity_; }
     bool empty() const { return size_ == 0; }
 
     // Sorts the postings by key, keeping document order within a key (three stable passes);
     // false, the order left undone, when the stop flag rises.
     bool sort(const std::atomic<bool>* stop = nullptr) {
         constexpr size_t kChecked = size_t{1} << 20;  // entries between looks at the flag
-        for (unsigned shift : {32u, 43u, 54u}) {
-            std::vector<size_t> starts(size_t{1} << 11, 0);
-            for (size_t i = 0; i < size_; ++i) ++starts[(postings_[i] >> shift) & 0x7FF];
+        constexpr unsigned kShifts[] = {32u, 43u, 54u};
+        // Locals, so that the compiler need not read them again after each entry stored.
+        const size_t n = size_;
+        uint64_t* from = postings_.get();
+        uint64_t* to = scratch_.get();
+        // The three digits' counts in one pass.
+        std::vector<size_t> starts(3 * (size_t{1} << 11), 0);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t d = 0; d < 3; ++d) ++starts[(d << 11) + ((from[i] >> kShifts[d]) & 0x7FF)];
+        for (size_t d = 0; d < 3; ++d) {
+            size_t* digitStarts = starts.data() + (d << 11);
             size_t sum = 0;
-            for (size_t& s : starts) sum += std::exchange(s, sum);
-            for (size_t i = 0; i < size_; ++i) {
-                if (i % kChecked == 0 && stop && stop->load()) return false;
-                const uint64_t p = postings_[i];
-                scratch_[starts[(p >> shift) & 0x7FF]++] = p;
+            for (size_t b = 0; b < (size_t{1} << 11); ++b) sum += std::exchange(digitStarts[b], sum);
+            const unsigned shift = kShifts[d];
+            for (size_t block = 0; block < n; block += kChecked) {
+                if (stop && stop->load()) return false;
+                const size_t end = std::min(n, block + kChecked);
+                for (size_t i = block; i < end; ++i) {
+                    const uint64_t p = from[i];
+                    to[digitStarts[(p >> shift) & 0x7FF]++] = p;
+                }
             }
+            std::swap(from, to);
             std::swap(postings_, scratch_);
         }
         return true;
@@ -113,32 +200,59 @@ public:
         out.key = static_cast<GramKey>(postings_[at_] >> 32);
         out.count = 0;
         out.gaps.clear();
+        out.successors.clear();
+        const bool pair = out.key < kSingleKey;
         for (; at_ < size_ && (postings_[at_] >> 32) == out.key; ++at_) {
-            const auto doc = static_cast<uint32_t>(postings_[at_]);
+            const uint32_t doc = runFirst_ + static_cast<uint32_t>(postings_[at_] >> 16 & 0xFFFF);
+            if (out.count > 0 && doc == out.last) {
+                if (pair) ranks_.push_back(static_cast<uint16_t>(postings_[at_]));
+                continue;
+            }
             if (out.count == 0) {
                 out.first = doc;
-            } else if (doc == out.last) {
-                continue;
             } else {
                 appendVarint(out.gaps, doc - out.last);
+                if (pair) endDocument(out);
             }
             out.last = doc;
             ++out.count;
+            if (pair) ranks_.push_back(static_cast<uint16_t>(postings_[at_]));
         }
+        if (pair) endDocument(out);
         return true;
     }
 
-    void clear() { size_ = at_ = 0; }
+    // Forgets the postings; those of the document being walked go on from the next run.
+    void clear() {
+        size_ = at_ = 0;
+        runFirst_ = doc_;
+        inRun_ = 0;
+        std::fill(recent_.begin(), recent_.end(), kNoEntry);
+    }
 
 private:
-    static constexpr unsigned kRecentBits = 12;
+    // Appends the successors gathered for the list's last document.
+    void endDocument(List& out) {
+        if (ranks_.size() > 1) {
+            std::sort(ranks_.begin(), ranks_.end());
+            ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
+        }
+        out.lastSuccessorsAt = static_cast<uint32_t>(out.successors.size());
+        appendSuccessors(out.successors, ranks_);
+        ranks_.clear();
+    }
+
+    static constexpr unsigned kRecentBits = 16;
     static constexpr size_t kRecent = size_t{1} << kRecentBits;
+    static constexpr uint64_t kNoEntry = UINT64_MAX;  // no key reaches 0xFFFFFFFF
     size_t capacity_;
     std::unique_ptr<uint64_t[]> postings_, scratch_;
     size_t size_ = 0, at_ = 0;
     std::vector<uint32_t> singleSeen_;  // the stamp of the document each character was last in
-    std::vector<uint64_t> recent_;      // key << 32 | stamp of pairs lately added
-    uint32_t stamp_ = 0, doc_ = 0;
+    std::vector<uint64_t> recent_;      // entries of pairs lately added
+    std::vector<uint16_t> ranks_;       // the successors of the document being read out
+    uint32_t stamp_ = 0, doc_ = 0, runFirst_ = 0;
+    uint64_t inRun_ = 0;                // the document's place in the run, << 16
 };
 
 // Writes bytes to a file in large blocks.
@@ -175,7 +289,8 @@ void beginPhase(const BuildOptions& options, BuildPhase phase) {
     if (options.phaseBegins) options.phaseBegins(phase);
 }
 
-// A run as written to its file: key, count, first, last, gap bytes, the gaps. False on a write
+// A run as written to its file: key, count, first, last, gap bytes, successor bytes, where the
+// last document's successors begin, the gaps, the successors. False on a write
 // error or when the stop flag rises.
 bool writeRun(FILE* f, PostingBuffer& buffer, const BuildOptions& options) {
     beginPhase(options, BuildPhase::WritingRun);
@@ -184,8 +299,11 @@ bool writeRun(FILE* f, PostingBuffer& buffer, const BuildOptions& options) {
     List l;
     for (uint32_t lists = 0; buffer.next(l); ++lists) {
         if ((lists & 0xFFF) == 0 && stopped(options)) return false;
-        for (uint32_t v : {l.key, l.count, l.first, l.last, static_cast<uint32_t>(l.gaps.size())}) out.put32(v);
+        for (uint32_t v : {l.key, l.count, l.first, l.last, static_cast<uint32_t>(l.gaps.size()),
+                           static_cast<uint32_t>(l.successors.size()), l.lastSuccessorsAt})
+            out.put32(v);
         out.put(l.gaps);
+        out.put(l.successors);
     }
     buffer.clear();
     return out.flush() && std::fflush(f) == 0;
@@ -204,7 +322,7 @@ class RunReader : public ListSource {
 public:
     explicit RunReader(FILE* f) : f_(f) { std::rewind(f_); }
     bool next(List& out) override {
-        uint8_t head[20];
+        uint8_t head[28];
         if (available() == 0) return false;  // the end of the run
         if (!take(head, sizeof head)) return fail();
         auto field = [&head](int i) {
@@ -216,12 +334,15 @@ public:
         out.first = field(2);
         out.last = field(3);
         out.gaps.resize(field(4));
-        return take(out.gaps.data(), out.gaps.size()) || fail();
+        out.successors.resize(field(5));
+        out.lastSuccessorsAt = field(6);
+        return (take(out.gaps.data(), out.gaps.size()) && take(out.successors.data(), out.successors.size())) ||
+               fail();
     }
     bool error() const override { return error_; }
 
 private:
-    static constexpr size_t kBlock = size_t{1} << 20;
+    static constexpr size_t kBlock = size_t{256} << 10;
     // Bytes in the block, reading the next one when it is used up.
     size_t available() {
         if (at_ == block_.size()) {
@@ -310,24 +431,44 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, ListOutput& o
     std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
     for (size_t s = 0; s < sources.size(); ++s)
         if (sources[s]->next(current[s])) heads.push({current[s].key, s});
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> docs, successors, bytes;
     while (!heads.empty()) {
         if ((out.keyCount & 0xFFF) == 0 && stopped(options)) return false;
         const GramKey key = heads.top().key;
-        bytes.clear();
+        docs.clear();
+        successors.clear();
         bool any = false;
         uint32_t last = 0;
+        size_t lastSuccessorsAt = 0;
         while (!heads.empty() && heads.top().key == key) {
             const size_t s = heads.top().source;
             heads.pop();
             const List& l = current[s];
-            // A document split between two runs starts the later list where the earlier ended.
-            if (!any || l.first != last) appendVarint(bytes, any ? l.first - last : l.first);
-            bytes.insert(bytes.end(), l.gaps.begin(), l.gaps.end());
+            // A document split between two runs starts the later list where the earlier ended,
+            // with the successors of both parts.
+            const bool joined = any && l.first == last;
+            if (!joined) appendVarint(docs, any ? l.first - last : l.first);
+            docs.insert(docs.end(), l.gaps.begin(), l.gaps.end());
+            size_t from = 0;
+            if (joined && !l.successors.empty()) {
+                from = firstSuccessorsEnd(l.successors);
+                std::vector<uint16_t> ranks = readSuccessors(successors, lastSuccessorsAt, successors.size());
+                const std::vector<uint16_t> more = readSuccessors(l.successors, 0, from);
+                ranks.insert(ranks.end(), more.begin(), more.end());
+                std::sort(ranks.begin(), ranks.end());
+                ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+                successors.resize(lastSuccessorsAt);
+                appendSuccessors(successors, ranks);
+            }
+            if (!joined || l.count > 1) lastSuccessorsAt = successors.size() + l.lastSuccessorsAt - from;
+            successors.insert(successors.end(), l.successors.begin() + static_cast<std::ptrdiff_t>(from),
+                              l.successors.end());
             any = true;
             last = l.last;
             if (sources[s]->next(current[s])) heads.push({current[s].key, s});
         }
+        bytes.clear();
+        appendList(bytes, docs, successors);
         out.add(key, bytes);
     }
     for (const auto& s : sources)
@@ -419,17 +560,19 @@ private:
 };
 
 // Walks the contents of a queue into postings on a thread of its own, writing a run whenever
-// the postings reach their budget. Reading the library and walking its text take about as long
-// each, so the two run side by side. The thread is joined when the walker goes.
+// the postings reach their budget. Reading the library and walking its text run side by side;
+// the postings are held in two halves, one filled while the other is sorted and written out on
+// a thread of its own, as walking takes longest. The threads are joined when the walker goes.
 class PostingWalker {
 public:
     PostingWalker(const std::string& indexFile, TemporaryFiles& temporaries, const BuildOptions& options)
-        : postings_(options.memoryBudget), indexFile_(indexFile), temporaries_(temporaries), options_(options),
-          thread_([this] { walkAll(); }) {}
+        : postings_{PostingBuffer(options.memoryBudget / 2), PostingBuffer(options.memoryBudget / 2)},
+          indexFile_(indexFile), temporaries_(temporaries), options_(options), thread_([this] { walkAll(); }) {}
     // A walker given up on drops what it has not walked yet.
     ~PostingWalker() {
         queue_.close(true);
         if (thread_.joinable()) thread_.join();
+        runWritten();
     }
 
     // Hands over the next content; false once the walker has failed.
@@ -439,12 +582,14 @@ public:
     bool finish() {
         queue_.close();
         if (thread_.joinable()) thread_.join();
-        return written_;
+        return runWritten() && written_;
     }
 
-    // After finish(): the runs written, and the postings left in memory.
+    // After finish(): the runs written, the postings left in memory, and the characters by
+    // the ranks their successors were given.
     std::vector<File>& runs() { return runs_; }
-    PostingBuffer& postings() { return postings_; }
+    PostingBuffer& postings() { return postings_[filling_]; }
+    const std::vector<CharCode>& ranked() const { return ranks_.ranked(); }
 
 private:
     static constexpr size_t kQueueBudget = size_t{16} << 20;
@@ -462,31 +607,55 @@ private:
     }
 
     bool walk(uint32_t ordinal, const store::Bytes& content) {
-        postings_.beginDocument(ordinal);
-        bool havePrevious = false, written = true;
-        CharCode previous = 0;
+        if (postings_[filling_].needsNewRun(ordinal) && !writeNextRun(ordinal)) return false;
+        ranks_.seed(content.data(), content.size());
+        postings_[filling_].beginDocument(ordinal);
+        bool written = true;
+        // The last two characters; a pair is added once the character after it is known.
+        size_t seen = 0;
+        CharCode before = 0, previous = 0;
         forEachChar(content.data(), content.size(), [&](CharCode c) {
             // A run that was not written leaves the postings full: nothing more goes in.
             if (!written) return;
-            postings_.addSingle(c);
-            if (havePrevious) postings_.addPair(pairKey(previous, c));
-            previous = c;
-            havePrevious = true;
+            PostingBuffer& postings = postings_[filling_];
+            postings.addSingle(c);
+            if (seen >= 2) postings.addPair(pairKey(before, previous), ranks_.rank(c));
+            before = std::exchange(previous, c);
+            ++seen;
             // A run may end inside a long document; the merge joins its two parts.
-            if (postings_.full()) written = writeNextRun();
+            if (postings.full()) written = writeNextRun(ordinal);
         });
+        if (written && seen >= 2) postings_[filling_].addPair(pairKey(before, previous), 0);
         return written;
     }
 
-    bool writeNextRun() {
+    // Hands the postings filled to a thread that writes them as a run and goes on with the
+    // document of ordinal in the other half, once that half's run is written.
+    bool writeNextRun(uint32_t ordinal) {
+        if (!runWritten()) return false;
         temporaries_.names.push_back(temporaryName(indexFile_));
         File run(std::fopen(temporaries_.names.back().c_str(), "w+b"));
-        const bool written = run && writeRun(run.get(), postings_, options_);
+        if (!run) return false;
+        FILE* file = run.get();
         runs_.push_back(std::move(run));
-        return written;
+        PostingBuffer& full = postings_[filling_];
+        runWriter_ = std::thread([this, file, &full] { runWritten_ = writeRun(file, full, options_); });
+        filling_ ^= 1;
+        postings_[filling_].beginDocument(ordinal);
+        return true;
     }
 
-    PostingBuffer postings_;
+    // Waits for the run being written; false when it could not be.
+    bool runWritten() {
+        if (runWriter_.joinable()) runWriter_.join();
+        return runWritten_;
+    }
+
+    PostingBuffer postings_[2];
+    int filling_ = 0;
+    std::thread runWriter_;
+    bool runWritten_ = true;
+    CharRanks ranks_;
     const std::string& indexFile_;
     TemporaryFiles& temporaries_;
     const BuildOptions& options_;
@@ -568,15 +737,19 @@ DocEntry fingerprintOfCurrent(engine::Recordset& rs) {
 // Writes the index file (or, with a base checksum, the update file) at target from the docs
 // and the lists writeLists gives out, through a temporary file renamed over target at the end.
 BuildResult writeIndexFile(const std::string& target, Header h, const std::vector<DocEntry>& docs,
-                           const std::function<bool(ListOutput&)>& writeLists, TemporaryFiles& temporaries,
+                           const std::vector<CharCode>& ranked, const std::function<bool(ListOutput&)>& writeLists, TemporaryFiles& temporaries,
                            const BuildOptions& options) {
     if (docs.size() > kMaxDocs) return BuildResult::Failed;
     beginPhase(options, BuildPhase::Merging);
     if (stopped(options)) return BuildResult::Stopped;
 
     h.docCount = static_cast<uint32_t>(docs.size());
+    h.rankCount = static_cast<uint32_t>(ranked.size());
     std::vector<uint8_t> header = encodeHeader(h);
-    const std::vector<uint8_t> docBytes = encodeDocs(docs);
+    std::vector<uint8_t> docBytes = encodeDocs(docs);
+    // The ranks follow the documents, and the checksum runs over both alike.
+    const std::vector<uint8_t> rankBytes = encodeRanks(ranked);
+    docBytes.insert(docBytes.end(), rankBytes.begin(), rankBytes.end());
     const std::string temporary = temporaryName(target);
     temporaries.names.push_back(temporary);
     File out(std::fopen(temporary.c_str(), "wb"));
@@ -627,7 +800,8 @@ BuildResult finishBuild(store::ctreebook& book, PostingWalker& walker, const Lib
     h.library = before;
     h.baseChecksum = baseChecksum;
     return writeIndexFile(
-        target, h, docs, [&](ListOutput& out) { return mergeWalked(walker, out, options); }, temporaries, options);
+        target, h, docs, walker.ranked(), [&](ListOutput& out) { return mergeWalked(walker, out, options); },
+        temporaries, options);
 }
 
 void prepareCacheFolder(const std::string& indexFile) {
@@ -788,14 +962,29 @@ BuildResult mergeUpdate(const std::string& indexFile, const BuildOptions& option
     Header h;
     h.library = index->library();
     TemporaryFiles temporaries;
-    std::vector<uint8_t> bytes;
+    const std::vector<CharCode> ranked = index->rankedCharacters();
+    std::vector<uint16_t> rankOf(size_t{1} << 16, 0);
+    for (size_t r = 0; r < ranked.size(); ++r) rankOf[ranked[r]] = static_cast<uint16_t>(r + 1);
+    std::vector<uint8_t> docs, successors, bytes;
+    std::vector<uint16_t> ranks;
     const BuildResult result = writeIndexFile(
-        indexFile, h, index->documents(),
+        indexFile, h, index->documents(), ranked,
         [&](ListOutput& out) {
-            const bool whole = index->forEachList([&](GramKey key, const std::vector<uint32_t>& places) {
+            const bool whole = index->forEachList([&](GramKey key, const Postings& list) {
                 if ((out.keyCount & 0xFFF) == 0 && stopped(options)) return false;
+                docs.clear();
+                successors.clear();
+                for (size_t i = 0; i < list.docs.size(); ++i) {
+                    appendVarint(docs, i == 0 ? list.docs[0] : list.docs[i] - list.docs[i - 1]);
+                    if (list.ends.empty()) continue;
+                    ranks.clear();
+                    for (uint32_t at = i == 0 ? 0 : list.ends[i - 1]; at < list.ends[i]; ++at)
+                        ranks.push_back(list.successors[at] == kEndOfText ? 0 : rankOf[list.successors[at]]);
+                    std::sort(ranks.begin(), ranks.end());
+                    appendSuccessors(successors, ranks);
+                }
                 bytes.clear();
-                for (size_t i = 0; i < places.size(); ++i) appendVarint(bytes, i == 0 ? places[0] : places[i] - places[i - 1]);
+                appendList(bytes, docs, successors);
                 out.add(key, bytes);
                 return true;
             });

@@ -31,15 +31,29 @@ inline GramKey pairKey(CharCode first, CharCode second) {
 }
 inline GramKey singleKey(CharCode c) { return kSingleKey | c; }
 
-// The keys every content that holds key at a character boundary must hold: its pairs, or
-// its one character. A lead byte that ends the key may be the start of a longer character in
-// the content, so it is left out. Empty when the key has no whole character.
-std::vector<GramKey> keysOf(const std::vector<uint8_t>& key);
+// A pair's successor where the pair ends the text (no character code reaches it).
+constexpr CharCode kEndOfText = 0xFFFF;
 
-// Whether every content that holds keysOf(key) holds key at a character boundary: so for a key
-// of one or two whole characters. The walk starts each character where the content search's
-// does, and a character's bytes are read the same way wherever it starts, so a document holding
-// the key's one character, or its one pair, holds the key's bytes at a character start.
+// What a content holding a key at a character boundary must hold: for each pair of the key's
+// neighbouring characters, that pair followed by the key's next character (when the pair is
+// not the key's last); for a key of one character, that character.
+struct KeyPart {
+    GramKey key = 0;
+    bool followed = false;  // the pair's documents must have successor after it
+    CharCode successor = 0;
+
+    bool operator==(const KeyPart&) const = default;
+};
+
+// The parts of key. A lead byte that ends the key may be the start of a longer character in
+// the content, so it is left out. Empty when the key has no whole character.
+std::vector<KeyPart> partsOf(const std::vector<uint8_t>& key);
+
+// Whether every content that holds partsOf(key) holds key at a character boundary: so for a
+// key of one, two or three whole characters. The walk starts each character where the content
+// search's does, and a character's bytes are read the same way wherever it starts, so a
+// document holding the key's character, pair, or pair followed by its third character holds
+// the key's bytes at a character start.
 bool keysAreExact(const std::vector<uint8_t>& key);
 
 }  // namespace cindex

@@ -61,6 +61,7 @@ std::vector<uint8_t> encodeHeader(const Header& h) {
     put64(out, h.fileSize);
     put64(out, h.library.walSize);
     put64(out, static_cast<uint64_t>(h.library.walMtimeNs));
+    put32(out, h.rankCount);
     out.insert(out.end(), h.library.path.begin(), h.library.path.end());
     out.insert(out.end(), h.library.contentTable.begin(), h.library.contentTable.end());
     return out;
@@ -74,6 +75,30 @@ std::vector<uint8_t> encodeDocs(const std::vector<DocEntry>& docs) {
         put32(out, static_cast<uint32_t>(d.size));
         put32(out, static_cast<uint32_t>(d.crc));
         put32(out, (d.zed ? 1u : 0u) | (d.removed ? 2u : 0u));
+    }
+    return out;
+}
+
+void appendSuccessors(std::vector<uint8_t>& out, const std::vector<uint16_t>& ranks) {
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        const uint32_t value = i == 0 ? ranks[0] : ranks[i] - ranks[i - 1] - 1u;
+        appendVarint(out, value << 1 | (i + 1 < ranks.size() ? 1u : 0u));
+    }
+}
+
+void appendList(std::vector<uint8_t>& out, const std::vector<uint8_t>& docsPart,
+                const std::vector<uint8_t>& successorsPart) {
+    appendVarint(out, static_cast<uint32_t>(docsPart.size()));
+    out.insert(out.end(), docsPart.begin(), docsPart.end());
+    out.insert(out.end(), successorsPart.begin(), successorsPart.end());
+}
+
+std::vector<uint8_t> encodeRanks(const std::vector<CharCode>& ranked) {
+    std::vector<uint8_t> out;
+    out.reserve(ranked.size() * 2);
+    for (CharCode c : ranked) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(static_cast<uint8_t>(c >> 8));
     }
     return out;
 }
@@ -143,20 +168,23 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
     h.fileSize = get64(p + 80);
     h.library.walSize = get64(p + 88);
     h.library.walMtimeNs = static_cast<int64_t>(get64(p + 96));
-    if (h.version != kVersion || h.fileSize != actualSize || pathLen > kMaxPath ||
+    h.rankCount = get32(p + 104);
+    if (h.version != kVersion || h.fileSize != actualSize || pathLen > kMaxPath || h.rankCount >= kEndOfText ||
         tableLen > kMaxPath || h.docCount > kMaxDocs || (h.baseChecksum != 0) != isUpdate)
         return nullptr;
     const uint64_t docsOffset = kHeaderSize + pathLen + tableLen;
     const uint64_t blockCount = dictBlocks(h.keyCount);
-    if (h.postingsOffset != docsOffset + uint64_t{h.docCount} * kDocEntrySize ||
+    const uint64_t ranksOffset = docsOffset + uint64_t{h.docCount} * kDocEntrySize;
+    if (h.postingsOffset != ranksOffset + uint64_t{h.rankCount} * 2 ||
         h.postingsLength > actualSize || h.dictOffset != h.postingsOffset + h.postingsLength ||
         h.dictOffset > actualSize ||
         (actualSize - h.dictOffset) != (uint64_t{h.keyCount} + blockCount) * kDictEntrySize)
         return nullptr;
 
-    std::vector<uint8_t> names, docBytes, blockBytes;
+    std::vector<uint8_t> names, docBytes, rankBytes, blockBytes;
     if (!readAt(in, kHeaderSize, names, pathLen + tableLen) ||
         !readAt(in, docsOffset, docBytes, size_t{h.docCount} * kDocEntrySize) ||
+        !readAt(in, ranksOffset, rankBytes, size_t{h.rankCount} * 2) ||
         !readAt(in, h.dictOffset + uint64_t{h.keyCount} * kDictEntrySize, blockBytes, blockCount * kDictEntrySize))
         return nullptr;
     h.library.path.assign(names.begin(), names.begin() + pathLen);
@@ -165,6 +193,7 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
     header.insert(header.end(), names.begin(), names.end());
     uint32_t crc = headerChecksumStart(header);
     crc = Modcrc32::updateCRC32(crc, docBytes.data(), docBytes.size());
+    crc = Modcrc32::updateCRC32(crc, rankBytes.data(), rankBytes.size());
     crc = Modcrc32::updateCRC32(crc, blockBytes.data(), blockBytes.size());
     if (crc != h.checksum || (h.keyCount == 0) != (h.postingsLength == 0)) return nullptr;
 
@@ -187,6 +216,15 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
                            static_cast<int32_t>(get32(d + 8)), (flags & 1) != 0, (flags & 2) != 0};
         if (i > 0 && index->docs_[i].id <= index->docs_[i - 1].id) return nullptr;
     }
+    // Each character has one rank; the end of the text has none.
+    index->rankOf_.assign(size_t{1} << 16, 0);
+    index->ranked_.resize(h.rankCount);
+    for (uint32_t r = 0; r < h.rankCount; ++r) {
+        const auto c = static_cast<CharCode>(rankBytes[2 * r] | rankBytes[2 * r + 1] << 8);
+        if (c == kEndOfText || index->rankOf_[c] != 0) return nullptr;
+        index->ranked_[r] = c;
+        index->rankOf_[c] = static_cast<uint16_t>(r + 1);
+    }
     index->library_ = h.library;
     index->checksum_ = h.checksum;
     index->baseChecksum_ = h.baseChecksum;
@@ -200,7 +238,7 @@ std::shared_ptr<ContentIndex> ContentIndex::openFile(const std::string& indexFil
             const std::optional<std::vector<DictEntry>> entries = index->readBlock(b);
             if (!entries) return nullptr;
             for (const DictEntry& e : *entries)
-                if (!index->readList(e)) return nullptr;
+                if (!index->readList(e, e.key < kSingleKey)) return nullptr;
         }
     return index;
 }
@@ -253,39 +291,79 @@ std::optional<DictEntry> ContentIndex::find(GramKey key) {
     return *at;
 }
 
-std::optional<std::vector<uint32_t>> ContentIndex::readList(const DictEntry& e) {
+namespace {
+
+// Reads a varint of up to 32 bits at at; false when it is unfinished or longer.
+bool readVarint(const std::vector<uint8_t>& bytes, size_t& at, size_t end, uint64_t& v) {
+    v = 0;
+    for (int shift = 0; at < end && shift < 35; shift += 7) {
+        const uint8_t b = bytes[at++];
+        v |= uint64_t{b & 0x7Fu} << shift;
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<Postings> ContentIndex::readList(const DictEntry& e, bool withSuccessors) {
     std::vector<uint8_t> bytes;
     bool read = false;
-    // Each document of a list takes one to five bytes.
-    if (e.length <= uint64_t{5} * docs_.size()) {
+    if (e.length <= postingsLength_) {
         std::lock_guard<std::mutex> hold(readLock_);
         read = readAt(file_, postingsOffset_ + e.offset, bytes, static_cast<size_t>(e.length));
     }
-    std::vector<uint32_t> ordinals;
-    if (read && Modcrc32::updateCRC32(0, bytes.data(), bytes.size()) == e.crc) {
-        uint64_t value = 0;
-        size_t at = 0;
-        bool whole = true;
-        while (at < bytes.size() && whole) {
-            uint64_t v = 0;
-            int shift = 0;
-            bool ended = false;
-            while (at < bytes.size() && shift < 35 && !ended) {
-                const uint8_t b = bytes[at++];
-                v |= uint64_t{b & 0x7Fu} << shift;
-                shift += 7;
-                ended = !(b & 0x80);
-            }
-            // An unfinished varint, a gap of 0 or a place past the table is damage.
-            const bool first = ordinals.empty();
-            value = first ? v : value + v;
-            whole = ended && (first || v != 0) && value < docs_.size();
-            if (whole) ordinals.push_back(static_cast<uint32_t>(value));
-        }
-        if (whole && !ordinals.empty()) return ordinals;
+    Postings list;
+    // Damage: a length past the list, an unfinished varint, a gap of 0, a place past the
+    // table, a rank past the ranks, successors missing or left over.
+    const bool pair = e.key < kSingleKey;
+    bool whole = read && Modcrc32::updateCRC32(0, bytes.data(), bytes.size()) == e.crc;
+    size_t at = 0;
+    uint64_t docsLength = 0;
+    whole = whole && readVarint(bytes, at, bytes.size(), docsLength) && docsLength <= bytes.size() - at &&
+            (pair || docsLength == bytes.size() - at);
+    const size_t docsEnd = whole ? at + static_cast<size_t>(docsLength) : 0;
+    uint64_t value = 0;
+    while (whole && at < docsEnd) {
+        uint64_t v = 0;
+        const bool first = list.docs.empty();
+        value = first ? 0 : value;
+        whole = readVarint(bytes, at, docsEnd, v) && (first || v != 0) && (value += v) < docs_.size();
+        if (whole) list.docs.push_back(static_cast<uint32_t>(value));
     }
+    whole = whole && !list.docs.empty();
+    if (whole && pair && withSuccessors) {
+        list.ends.reserve(list.docs.size());
+        for (size_t d = 0; d < list.docs.size() && whole; ++d) {
+            uint64_t rank = 0, v = 0;
+            bool more = true;
+            for (bool first = true; more && whole; first = false) {
+                whole = readVarint(bytes, at, bytes.size(), v) && (rank += (v >> 1) + (first ? 0 : 1)) <= ranked_.size();
+                more = (v & 1) != 0;
+                if (whole) list.successors.push_back(static_cast<uint16_t>(rank));
+            }
+            list.ends.push_back(static_cast<uint32_t>(list.successors.size()));
+        }
+        whole = whole && at == bytes.size();
+    }
+    if (whole) return list;
     damaged_ = true;
     return std::nullopt;
+}
+
+std::optional<std::vector<uint32_t>> ContentIndex::partDocuments(const DictEntry& e, const KeyPart& part) {
+    std::optional<Postings> list = readList(e, part.followed);
+    if (!list) return std::nullopt;
+    if (!part.followed) return std::move(list->docs);
+    const uint16_t wanted = rankOf_[part.successor];
+    std::vector<uint32_t> docs;
+    if (wanted == 0) return docs;
+    for (size_t d = 0, from = 0; d < list->docs.size(); from = list->ends[d++]) {
+        const auto begin = list->successors.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = list->successors.begin() + list->ends[d];
+        if (std::binary_search(begin, end, wanted)) docs.push_back(list->docs[d]);
+    }
+    return docs;
 }
 
 std::optional<std::vector<int32_t>> ContentIndex::candidates(const std::vector<uint8_t>& key) {
@@ -295,12 +373,12 @@ std::optional<std::vector<int32_t>> ContentIndex::candidates(const std::vector<u
 
 std::optional<std::vector<int32_t>> ContentIndex::candidatesAsIndexed(const std::vector<uint8_t>& key) {
     if (damaged()) return std::nullopt;
-    const std::vector<GramKey> keys = keysOf(key);
-    if (keys.empty()) return std::nullopt;
-    std::optional<std::vector<int32_t>> ids = fileCandidates(keys);
+    const std::vector<KeyPart> parts = partsOf(key);
+    if (parts.empty()) return std::nullopt;
+    std::optional<std::vector<int32_t>> ids = fileCandidates(parts);
     if (!ids || !update_) return ids;
     // A document the update holds is answered by the update; one it removed by neither.
-    const std::optional<std::vector<int32_t>> updated = update_->fileCandidates(keys);
+    const std::optional<std::vector<int32_t>> updated = update_->fileCandidates(parts);
     if (!updated) return std::nullopt;
     std::vector<int32_t> kept;
     std::vector<int32_t> touched;
@@ -311,25 +389,22 @@ std::optional<std::vector<int32_t>> ContentIndex::candidatesAsIndexed(const std:
     return both;
 }
 
-std::optional<std::vector<int32_t>> ContentIndex::fileCandidates(const std::vector<GramKey>& keys) {
-    std::vector<DictEntry> lists;
-    for (GramKey k : keys) {
-        const std::optional<DictEntry> e = find(k);
+std::optional<std::vector<int32_t>> ContentIndex::fileCandidates(const std::vector<KeyPart>& parts) {
+    std::vector<std::pair<DictEntry, KeyPart>> lists;
+    for (const KeyPart& part : parts) {
+        const std::optional<DictEntry> e = find(part.key);
         if (damaged_) return std::nullopt;
         if (!e) return std::vector<int32_t>{};  // a key no document holds
-        lists.push_back(*e);
+        lists.emplace_back(*e, part);
     }
     // The shortest lists first: the intersection shrinks soonest.
-    std::sort(lists.begin(), lists.end(), [](const DictEntry& a, const DictEntry& b) {
-        return a.length != b.length ? a.length < b.length : a.offset < b.offset;
+    std::sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) {
+        return a.first.length != b.first.length ? a.first.length < b.first.length : a.first.offset < b.first.offset;
     });
-    lists.erase(std::unique(lists.begin(), lists.end(),
-                            [](const DictEntry& a, const DictEntry& b) { return a.offset == b.offset; }),
-                lists.end());
-    std::optional<std::vector<uint32_t>> found = readList(lists.front());
+    std::optional<std::vector<uint32_t>> found = partDocuments(lists.front().first, lists.front().second);
     if (!found) return std::nullopt;
     for (size_t i = 1; i < lists.size() && !found->empty(); ++i) {
-        std::optional<std::vector<uint32_t>> next = readList(lists[i]);
+        std::optional<std::vector<uint32_t>> next = partDocuments(lists[i].first, lists[i].second);
         if (!next) return std::nullopt;
         std::vector<uint32_t> both;
         std::set_intersection(found->begin(), found->end(), next->begin(), next->end(),
@@ -342,7 +417,7 @@ std::optional<std::vector<int32_t>> ContentIndex::fileCandidates(const std::vect
     return ids;
 }
 
-bool ContentIndex::forEachList(const std::function<bool(GramKey, const std::vector<uint32_t>&)>& visit) {
+bool ContentIndex::forEachList(const std::function<bool(GramKey, const Postings&)>& visit) {
     // Each file's documents' places among documents(): an update's document replaces the
     // index file's of the same id (kNone).
     constexpr uint32_t kNone = UINT32_MAX;
@@ -376,33 +451,62 @@ bool ContentIndex::forEachList(const std::function<bool(GramKey, const std::vect
             }
             return index ? &entries[at] : nullptr;
         }
-        // Adds the places of the entry's documents when it holds key, and steps past it.
-        bool take(GramKey key, std::vector<uint32_t>& out) {
+        // Adds the places of the entry's documents and their successors when it holds key,
+        // and steps past it.
+        bool take(GramKey key, Postings& out) {
             const DictEntry* e = entry();
             if (!e || e->key != key) return true;
             ++at;
-            const std::optional<std::vector<uint32_t>> ordinals = index->readList(*e);
-            if (!ordinals) return false;
-            for (uint32_t o : *ordinals)
-                if (places[o] != kNone) out.push_back(places[o]);
+            const bool pair = key < kSingleKey;
+            const std::optional<Postings> list = index->readList(*e, pair);
+            if (!list) return false;
+            for (size_t d = 0; d < list->docs.size(); ++d) {
+                if (places[list->docs[d]] == kNone) continue;
+                out.docs.push_back(places[list->docs[d]]);
+                if (!pair) continue;
+                for (uint32_t s = d == 0 ? 0 : list->ends[d - 1]; s < list->ends[d]; ++s) {
+                    const uint16_t rank = list->successors[s];
+                    out.successors.push_back(rank == 0 ? kEndOfText : index->ranked_[rank - 1u]);
+                }
+                out.ends.push_back(static_cast<uint32_t>(out.successors.size()));
+            }
             return true;
         }
     } base{this, basePlaces, 0, {}, 0}, update{update_.get(), updatePlaces, 0, {}, 0};
-    std::vector<uint32_t> fromBase, fromUpdate, both;
+    Postings fromBase, fromUpdate, both;
     for (;;) {
         const DictEntry* a = base.entry();
         const DictEntry* b = update.entry();
         if (damaged()) return false;
         if (!a && !b) return true;
         const GramKey key = !b || (a && a->key < b->key) ? a->key : b->key;
-        fromBase.clear();
-        fromUpdate.clear();
+        fromBase = {};
+        fromUpdate = {};
         if (!base.take(key, fromBase) || !update.take(key, fromUpdate)) return false;
-        both.clear();
-        std::merge(fromBase.begin(), fromBase.end(), fromUpdate.begin(), fromUpdate.end(), std::back_inserter(both));
+        // The two files' documents in place order, each with its successors.
+        both = {};
+        for (size_t i = 0, j = 0; i < fromBase.docs.size() || j < fromUpdate.docs.size();) {
+            const bool fromB = j == fromUpdate.docs.size() ||
+                               (i < fromBase.docs.size() && fromBase.docs[i] < fromUpdate.docs[j]);
+            const Postings& from = fromB ? fromBase : fromUpdate;
+            const size_t d = fromB ? i++ : j++;
+            both.docs.push_back(from.docs[d]);
+            if (from.ends.empty()) continue;
+            both.successors.insert(both.successors.end(), from.successors.begin() + (d == 0 ? 0 : from.ends[d - 1]),
+                                   from.successors.begin() + from.ends[d]);
+            both.ends.push_back(static_cast<uint32_t>(both.successors.size()));
+        }
         // A key only replaced documents held is gone.
-        if (!both.empty() && !visit(key, both)) return false;
+        if (!both.docs.empty() && !visit(key, both)) return false;
     }
+}
+
+std::vector<CharCode> ContentIndex::rankedCharacters() const {
+    std::vector<CharCode> ranked = ranked_;
+    if (update_)
+        for (CharCode c : update_->ranked_)
+            if (rankOf_[c] == 0) ranked.push_back(c);
+    return ranked;
 }
 
 std::vector<DocEntry> ContentIndex::documents() const {
@@ -432,19 +536,22 @@ std::vector<CharCode> wholeChars(const std::vector<uint8_t>& key, bool& cut) {
 
 }  // namespace
 
-std::vector<GramKey> keysOf(const std::vector<uint8_t>& key) {
+std::vector<KeyPart> partsOf(const std::vector<uint8_t>& key) {
     bool cut = false;
     const std::vector<CharCode> chars = wholeChars(key, cut);
-    std::vector<GramKey> keys;
-    if (chars.size() == 1) keys.push_back(singleKey(chars[0]));
-    for (size_t i = 1; i < chars.size(); ++i) keys.push_back(pairKey(chars[i - 1], chars[i]));
-    return keys;
+    std::vector<KeyPart> parts;
+    if (chars.size() == 1) parts.push_back({singleKey(chars[0])});
+    for (size_t i = 1; i < chars.size(); ++i) {
+        const bool followed = i + 1 < chars.size();
+        parts.push_back({pairKey(chars[i - 1], chars[i]), followed, followed ? chars[i + 1] : CharCode{0}});
+    }
+    return parts;
 }
 
 bool keysAreExact(const std::vector<uint8_t>& key) {
     bool cut = false;
     const size_t chars = wholeChars(key, cut).size();
-    return !cut && (chars == 1 || chars == 2);
+    return !cut && chars >= 1 && chars <= 3;
 }
 
 }  // namespace cindex

@@ -6,17 +6,23 @@
 //   documents  for each content row read, in id order: id, size, crc, flags (16 bytes; flag 1:
 //              zed, flag 2: not indexed: the row holds nothing that decodes, or, in an update
 //              file, it is gone)
-//   postings   for each key, the ordinals (places in the document table) of the documents
-//              that hold it: the first as a varint, then the gaps as varints
+//   ranks      the characters in the order of their ranks, from rank 1 (2 bytes each); rank 0
+//              stands for the end of the text
+//   postings   for each key: the length of its documents part as a varint; the documents part,
+//              the ordinals (places in the document table) of the documents that hold it, the
+//              first as a varint, then the gaps as varints; for a pair key, the successors part:
+//              for each of those documents the ranks of the characters that follow the pair
+//              there, ascending, each a varint of (rank, or its gap to the one before less 1)
+//              << 1 | 1 when another of the document's follows
 //   dictionary for each key, in ascending order: key, CRC-32 of its list, the list's offset in
 //              the postings (16 bytes); a list ends where the next begins. It is cut into
 //              blocks of kDictBlockEntries entries.
 //   blocks     for each dictionary block: its first key, the CRC-32 of its bytes and its first
 //              list's offset (16 bytes, laid out as a dictionary entry)
-// The header checksum covers the header, the documents and the block table; each dictionary
+// The header checksum covers the header, the documents, the ranks and the block table; each dictionary
 // block and each posting list has its own CRC-32, checked when it is read. Opening reads the
 // header, the documents and the block table; a look-up finds its block in the table and reads
-// that block alone. Nothing read from the file is trusted before its bounds and checksum are
+// that block alone; a search of a single character or a pair decodes the documents part alone. Nothing read from the file is trusted before its bounds and checksum are
 // checked.
 //
 // An index is an index file and, when documents changed since it was built, the update file
@@ -40,8 +46,8 @@
 namespace cindex {
 
 constexpr char kMagic[8] = {'V', 'Y', 'N', 'E', 'C', 'I', 'X', '1'};
-constexpr uint32_t kVersion = 3;
-constexpr size_t kHeaderSize = 104;
+constexpr uint32_t kVersion = 4;
+constexpr size_t kHeaderSize = 108;
 constexpr size_t kDocEntrySize = 16;
 constexpr size_t kDictEntrySize = 16;
 constexpr size_t kDictBlockEntries = 1024;
@@ -81,14 +87,31 @@ struct Header {
     uint64_t postingsLength = 0;
     uint64_t dictOffset = 0;
     uint64_t fileSize = 0;
+    uint32_t rankCount = 0;
 };
+
+// A posting list as read: the documents (as places) and, for a pair key, each document's
+// successors (the successors of document i are successors[ends[i - 1]] up to
+// successors[ends[i]]), characters or kEndOfText.
+struct Postings {
+    std::vector<uint32_t> docs;
+    std::vector<uint32_t> ends;
+    std::vector<CharCode> successors;
+};
+
+// Appends one document's successors (ranks, ascending, at least one) as a list holds them.
+void appendSuccessors(std::vector<uint8_t>& out, const std::vector<uint16_t>& ranks);
+// Appends a list: its documents part, then its successors part.
+void appendList(std::vector<uint8_t>& out, const std::vector<uint8_t>& docsPart,
+                const std::vector<uint8_t>& successorsPart);
+std::vector<uint8_t> encodeRanks(const std::vector<CharCode>& ranked);
 
 // The header's bytes (kHeaderSize, then the path and the table name).
 std::vector<uint8_t> encodeHeader(const Header& h);
 std::vector<uint8_t> encodeDocs(const std::vector<DocEntry>& docs);
 void appendDictEntry(std::vector<uint8_t>& out, const DictEntry& e);
 // The checksum of a file begins with the header bytes after the checksum field and goes on
-// over the documents and the block table.
+// over the documents, the ranks and the block table.
 uint32_t headerChecksumStart(const std::vector<uint8_t>& header);
 // Appends v as a little-endian base-128 varint.
 void appendVarint(std::vector<uint8_t>& out, uint32_t v);
@@ -129,11 +152,13 @@ public:
     // The update file's bytes (0 without one).
     uint64_t updateFileSize() const { return update_ ? update_->fileSize_ : 0; }
 
-    // Calls visit(key, places) for every key of the index and its update file together, in
+    // Calls visit(key, list) for every key of the index and its update file together, in
     // ascending order, with the places in documents() (ascending) of the documents that hold
-    // it. False when visit returns false, or when a block or list fails its checks (the index
-    // is then damaged).
-    bool forEachList(const std::function<bool(GramKey, const std::vector<uint32_t>&)>& visit);
+    // it and their successors. False when visit returns false, or when a block or list fails
+    // its checks (the index is then damaged).
+    bool forEachList(const std::function<bool(GramKey, const Postings&)>& visit);
+    // The characters by rank of the index file and then those only its update file holds.
+    std::vector<CharCode> rankedCharacters() const;
 
 private:
     ContentIndex() = default;
@@ -143,9 +168,12 @@ private:
     static std::shared_ptr<ContentIndex> openWithUpdate(const std::string& indexFile,
                                                         const LibraryIdentity* library, bool verifyAll);
     // This file's candidates.
-    std::optional<std::vector<int32_t>> fileCandidates(const std::vector<GramKey>& keys);
-    // The ordinals of one posting list; nothing (and damaged) when it fails its checks.
-    std::optional<std::vector<uint32_t>> readList(const DictEntry& e);
+    std::optional<std::vector<int32_t>> fileCandidates(const std::vector<KeyPart>& parts);
+    // One posting list, its successors as ranks and read only when withSuccessors (a pair
+    // key's); nothing (and damaged) when it fails its checks.
+    std::optional<Postings> readList(const DictEntry& e, bool withSuccessors);
+    // The ordinals of the documents of one part; nothing when damaged.
+    std::optional<std::vector<uint32_t>> partDocuments(const DictEntry& e, const KeyPart& part);
     // The entries of dictionary block b, lengths filled in; nothing (and damaged) when it fails
     // its checks.
     std::optional<std::vector<DictEntry>> readBlock(uint64_t b);
@@ -158,6 +186,8 @@ private:
     uint64_t keyCount_ = 0;
     uint64_t postingsOffset_ = 0, postingsLength_ = 0, dictOffset_ = 0;
     std::vector<DictEntry> blocks_;  // each block's first key, CRC and first offset
+    std::vector<CharCode> ranked_;   // the characters by rank, from rank 1
+    std::vector<uint16_t> rankOf_;   // each character's rank (0: in no text)
     uint64_t fileSize_ = 0;
     std::mutex readLock_;
     std::ifstream file_;

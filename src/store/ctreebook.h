@@ -327,7 +327,7 @@ public:
     // them.
     struct CandidateDocuments {
         std::vector<int32_t> ids;
-        std::vector<int32_t> sure;  // ascending, a part of ids
+        std::vector<int32_t> sure;  // ascending, a part of ids; their rows are read only for a format
     };
     // The candidates for a key, or nothing when they cannot be told. Kept until a library is
     // opened or the store is closed.

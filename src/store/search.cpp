@@ -111,6 +111,8 @@ bool ctreebook::contentHolds(int32_t id, const Bytes& key, const std::string& fo
                              const CandidateDocuments* candidates, Bytes& scratch) {
     const bool sure = candidates && std::binary_search(candidates->sure.begin(), candidates->sure.end(), id);
     if (candidates && !sure && !std::binary_search(candidates->ids.begin(), candidates->ids.end(), id)) return false;
+    // A document known to hold the key needs its row only for the format.
+    if (sure && format.empty()) return true;
     try {
         if (!seekIDForward(*nrRS_, id)) return false;
         if (!format.empty() && util::asciiLower(trimNull(nrRS_->field("gs"))) != format) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "index_support.h"
 
@@ -70,12 +71,16 @@ TEST_P(Property, IndexedRowsEqualScannedRowsForRandomKeys) {
             if (!candidates) continue;
             ++narrowed;
             bool found = false;
+            std::vector<int32_t> holding;
             for (size_t d = 0; d < contents.size(); ++d) {
                 if (!store::ctreebook::containsAtCharBoundary(contents[d], key)) continue;
                 found = true;
+                holding.push_back(lib.documents[d]);
                 EXPECT_TRUE(std::binary_search(candidates->begin(), candidates->end(), lib.documents[d]))
                     << "document " << lib.documents[d] << " missing for a key of " << key.size() << " bytes";
             }
+            // A key the index answers exactly has no candidate that does not hold it.
+            if (cindex::keysAreExact(key)) EXPECT_EQ(*candidates, holding) << "a key of " << key.size() << " bytes";
             matched += found;
         }
         EXPECT_GE(narrowed, kKeys / 2);
@@ -103,24 +108,85 @@ TEST(PropertyMerge, RunsMergeIntoTheSameFileAsOneTable) {
     for (const std::string& f : files) EXPECT_EQ(testing_support::readFile(f), first) << f;
 }
 
-TEST(PropertyKeys, KeysAreCharacterPairsOrOneCharacter) {
+TEST(PropertyKeys, KeysArePairsWithTheirNextCharacterOrOneCharacter) {
+    using cindex::KeyPart;
     using cindex::pairKey;
     using cindex::singleKey;
     struct Case {
         const char* name;
         Bytes key;
-        std::vector<cindex::GramKey> keys;
+        std::vector<KeyPart> parts;
+        bool exact;
     } cases[] = {
-        {"empty", {}, {}},
-        {"one byte", {'a'}, {singleKey('a')}},
-        {"lone lead byte", {0xB0}, {}},
-        {"one Chinese character", {0xB0, 0xA1}, {singleKey(0xB0A1)}},
-        {"character and a lead byte", {0xB0, 0xA1, 0xB2}, {singleKey(0xB0A1)}},
-        {"ASCII pair", {'a', 'b'}, {pairKey('a', 'b')}},
-        {"mixed", {'a', 0xB0, 0xA1, 'b'}, {pairKey('a', 0xB0A1), pairKey(0xB0A1, 'b')}},
-        {"lead byte then ASCII is one character", {0xB0, 'a', 'c'}, {pairKey(0xB061, 'c')}},
+        {"empty", {}, {}, false},
+        {"one byte", {'a'}, {{singleKey('a')}}, true},
+        {"lone lead byte", {0xB0}, {}, false},
+        {"one Chinese character", {0xB0, 0xA1}, {{singleKey(0xB0A1)}}, true},
+        {"character and a lead byte", {0xB0, 0xA1, 0xB2}, {{singleKey(0xB0A1)}}, false},
+        {"ASCII pair", {'a', 'b'}, {{pairKey('a', 'b')}}, true},
+        {"three characters", {'a', 0xB0, 0xA1, 'b'}, {{pairKey('a', 0xB0A1), true, 'b'}, {pairKey(0xB0A1, 'b')}}, true},
+        {"four characters", {'a', 'b', 'c', 'd'},
+         {{pairKey('a', 'b'), true, 'c'}, {pairKey('b', 'c'), true, 'd'}, {pairKey('c', 'd')}}, false},
+        {"pair and a lead byte", {'a', 'b', 0xB0}, {{pairKey('a', 'b')}}, false},
+        {"lead byte then ASCII is one character", {0xB0, 'a', 'c'}, {{pairKey(0xB061, 'c')}}, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(cindex::keysOf(c.key), c.keys) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(cindex::partsOf(c.key), c.parts) << c.name;
+        EXPECT_EQ(cindex::keysAreExact(c.key), c.exact) << c.name;
+    }
+}
+
+// Keys of three characters are answered from a pair and what follows it, and only documents
+// holding the key are candidates: the pair at a text's very end, before an ASCII byte, and a
+// document that holds both pairs of the key but never the key.
+TEST(PropertySuccessors, ThreeCharacterKeysHaveExactlyTheirDocuments) {
+    CacheHome cache;
+    const std::string file = cache.dir().file("successors.mdb");
+    const std::vector<std::pair<const char*, const char*>> docs = {
+        {"end", "xx中文"}, {"ascii", "中文x more"}, {"apart", "中文 and 文字 apart"}, {"whole", "中文字"}};
+    std::map<std::string, int32_t> idOf;
+    {
+        store::ctreebook book;
+        ASSERT_TRUE(book.createBookMDB(file));
+        ASSERT_TRUE(book.openDB(file));
+        for (const auto& [title, text] : docs) idOf[title] = book.insertNRBT(1, title, text);
+    }
+    struct Case {
+        const char* key;
+        std::vector<const char*> holding;
+    } cases[] = {
+        {"中文字", {"whole"}},
+        {"中文x", {"ascii"}},
+        {"x中文", {"end"}},
+        {"文 a", {"apart"}},
+        {"文字", {"apart", "whole"}},
+        {"中文", {"end", "ascii", "apart", "whole"}},
+        {"中文 ", {"apart"}},
+        {"中文字a", {}},
+        {"中文 and 文字", {"apart"}},
+    };
+    for (size_t budget : {size_t{64}, size_t{128} << 20}) {
+        cindex::BuildOptions options;
+        options.memoryBudget = budget;
+        options.rebuild = true;
+        const cindex::Ensured e = cindex::ensureIndex(file, "tree", "nr", options);
+        ASSERT_EQ(e.result, cindex::BuildResult::Built);
+        store::ctreebook book;
+        book.setReadOnlyOpen(true);
+        ASSERT_TRUE(book.openDB(file));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + " budget " + std::to_string(budget));
+            std::vector<int32_t> expected;
+            for (const char* title : c.holding) expected.push_back(idOf[title]);
+            std::sort(expected.begin(), expected.end());
+            const Bytes key = util::utf8ToAnsi(c.key);
+            if (cindex::keysAreExact(key)) EXPECT_EQ(e.index->candidates(key), expected);
+            book.setContentCandidates(nullptr);
+            EXPECT_EQ(book.contentMatches(key), expected);
+            cindex::attach(book, e.index);
+            EXPECT_EQ(book.contentMatches(key), expected);
+        }
+    }
 }
 
 }  // namespace
