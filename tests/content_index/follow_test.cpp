@@ -29,6 +29,26 @@ std::vector<std::string> keysFrom(store::ctreebook& book, const std::vector<int3
 }
 
 // A generated library of that many documents, indexed.
+// What an index holds: each key with its documents' ids and, for each, the characters after
+// the key (sorted: a file lists them in the order of its own character ranks).
+using HeldList = std::pair<cindex::GramKey, std::vector<std::pair<int32_t, std::vector<cindex::CharCode>>>>;
+std::vector<HeldList> heldLists(cindex::ContentIndex& index) {
+    const std::vector<cindex::DocEntry> docs = index.documents();
+    std::vector<HeldList> held;
+    EXPECT_TRUE(index.forEachList([&](cindex::GramKey key, const cindex::Postings& list) {
+        HeldList& h = held.emplace_back(key, decltype(HeldList::second){});
+        for (size_t i = 0; i < list.docs.size(); ++i) {
+            std::vector<cindex::CharCode> after;
+            if (!list.ends.empty())
+                after.assign(list.successors.begin() + (i ? list.ends[i - 1] : 0), list.successors.begin() + list.ends[i]);
+            std::sort(after.begin(), after.end());
+            h.second.emplace_back(docs.at(list.docs[i]).id, std::move(after));
+        }
+        return true;
+    }));
+    return held;
+}
+
 GeneratedLibrary indexedLibrary(const CacheHome& cache, const std::string& name, ContentMaker& maker, int documents) {
     GeneratedLibrary lib = generateLibrary(cache.dir().file(name), maker, documents);
     EXPECT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);
@@ -204,9 +224,9 @@ TEST(FollowedIndex, UpdateToldItsChangesListsNoRows) {
     }
 }
 
-// An update file grown past its share is merged into the index file: what is left is the
-// index file a full build makes (no row was deleted), and with deletions it answers as the
-// scan does.
+// An update file grown past its share is merged into the index file: what is left holds what
+// the index file of a full build holds (no row was deleted; the two may number characters
+// differently), and with deletions it answers as the scan does.
 TEST(FollowedIndex, LargeUpdateIsMergedIntoTheIndexFile) {
     CacheHome cache;
     ContentMaker maker(21);
@@ -233,7 +253,10 @@ TEST(FollowedIndex, LargeUpdateIsMergedIntoTheIndexFile) {
         if (!deleting) {
             const std::string fresh = cache.dir().file("fresh.vcix");
             ASSERT_EQ(cindex::buildIndex(lib.file, "tree", "nr", fresh), cindex::BuildResult::Built);
-            EXPECT_TRUE(testing_support::readFile(fresh) == testing_support::readFile(indexFile));
+            const auto full = cindex::ContentIndex::openAsBuilt(fresh);
+            ASSERT_TRUE(full);
+            EXPECT_EQ(merged->documents(), full->documents());
+            EXPECT_EQ(heldLists(*merged), heldLists(*full));
         }
         store::ctreebook book;
         book.setReadOnlyOpen(true);
