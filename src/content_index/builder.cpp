@@ -259,9 +259,7 @@ private:
 class BlockWriter {
 public:
     explicit BlockWriter(FILE* f) : f_(f) { block_.reserve(kBlock); }
-    void put32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) block_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
+    void putVarint(uint32_t v) { appendVarint(block_, v); }
     void put(const std::vector<uint8_t>& bytes) {
         block_.insert(block_.end(), bytes.begin(), bytes.end());
         if (block_.size() >= kBlock) flush();
@@ -289,19 +287,23 @@ void beginPhase(const BuildOptions& options, BuildPhase phase) {
     if (options.phaseBegins) options.phaseBegins(phase);
 }
 
-// A run as written to its file: key, count, first, last, gap bytes, successor bytes, where the
-// last document's successors begin, the gaps, the successors. False on a write
-// error or when the stop flag rises.
+// A run as written to its file, a list after another: as varints the key's distance from the
+// list before's (from 0 for the first), count, first, last - first, gap bytes, successor bytes
+// and where the last document's successors begin; then the gaps and the successors. Most
+// lists are short, so their heads are most of a run. False on a write error or when the stop
+// flag rises.
 bool writeRun(FILE* f, PostingBuffer& buffer, const BuildOptions& options) {
     beginPhase(options, BuildPhase::WritingRun);
     if (!buffer.sort(options.stop)) return false;
     BlockWriter out(f);
     List l;
+    GramKey before = 0;
     for (uint32_t lists = 0; buffer.next(l); ++lists) {
         if ((lists & 0xFFF) == 0 && stopped(options)) return false;
-        for (uint32_t v : {l.key, l.count, l.first, l.last, static_cast<uint32_t>(l.gaps.size()),
+        for (uint32_t v : {l.key - before, l.count, l.first, l.last - l.first, static_cast<uint32_t>(l.gaps.size()),
                            static_cast<uint32_t>(l.successors.size()), l.lastSuccessorsAt})
-            out.put32(v);
+            out.putVarint(v);
+        before = l.key;
         out.put(l.gaps);
         out.put(l.successors);
     }
@@ -322,20 +324,17 @@ class RunReader : public ListSource {
 public:
     explicit RunReader(FILE* f) : f_(f) { std::rewind(f_); }
     bool next(List& out) override {
-        uint8_t head[28];
         if (available() == 0) return false;  // the end of the run
-        if (!take(head, sizeof head)) return fail();
-        auto field = [&head](int i) {
-            const uint8_t* p = head + 4 * i;
-            return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-        };
-        out.key = field(0);
-        out.count = field(1);
-        out.first = field(2);
-        out.last = field(3);
-        out.gaps.resize(field(4));
-        out.successors.resize(field(5));
-        out.lastSuccessorsAt = field(6);
+        uint32_t head[7];
+        for (uint32_t& v : head)
+            if (!takeVarint(v)) return fail();
+        out.key = key_ += head[0];
+        out.count = head[1];
+        out.first = head[2];
+        out.last = head[2] + head[3];
+        out.gaps.resize(head[4]);
+        out.successors.resize(head[5]);
+        out.lastSuccessorsAt = head[6];
         return (take(out.gaps.data(), out.gaps.size()) && take(out.successors.data(), out.successors.size())) ||
                fail();
     }
@@ -363,11 +362,22 @@ private:
         }
         return true;
     }
+    bool takeVarint(uint32_t& v) {
+        v = 0;
+        for (unsigned shift = 0; shift < 35; shift += 7) {
+            if (available() == 0) return false;
+            const uint8_t b = block_[at_++];
+            v |= uint32_t{b & 0x7Fu} << shift;
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
     bool fail() {
         error_ = true;
         return false;
     }
     FILE* f_;
+    GramKey key_ = 0;  // the key of the list read last
     std::vector<uint8_t> block_;
     size_t at_ = 0;
     bool error_ = false;
