@@ -48,14 +48,9 @@ struct List {
 std::vector<uint16_t> readSuccessors(const std::vector<uint8_t>& bytes, size_t from, size_t to) {
     std::vector<uint16_t> ranks;
     uint32_t rank = 0;
-    for (size_t at = from; at < to;) {
-        uint32_t v = 0;
-        for (int shift = 0; at < to; shift += 7) {
-            const uint8_t b = bytes[at++];
-            v |= uint32_t{b & 0x7Fu} << shift;
-            if (!(b & 0x80)) break;
-        }
-        rank = ranks.empty() ? v >> 1 : rank + (v >> 1) + 1;
+    uint64_t v = 0;
+    for (size_t at = from; at < to && readVarint(bytes, at, to, v);) {
+        rank = ranks.empty() ? static_cast<uint32_t>(v >> 1) : rank + static_cast<uint32_t>(v >> 1) + 1;
         ranks.push_back(static_cast<uint16_t>(rank));
     }
     return ranks;

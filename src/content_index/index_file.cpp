@@ -35,6 +35,16 @@ bool readAt(std::ifstream& in, uint64_t offset, std::vector<uint8_t>& out, size_
 
 }  // namespace
 
+bool readVarint(const std::vector<uint8_t>& bytes, size_t& at, size_t end, uint64_t& v) {
+    v = 0;
+    for (int shift = 0; at < end && shift < 35; shift += 7) {
+        const uint8_t b = bytes[at++];
+        v |= uint64_t{b & 0x7Fu} << shift;
+        if (!(b & 0x80)) return true;
+    }
+    return false;
+}
+
 void appendVarint(std::vector<uint8_t>& out, uint32_t v) {
     while (v >= 0x80) {
         out.push_back(static_cast<uint8_t>(v | 0x80));
@@ -291,20 +301,6 @@ std::optional<DictEntry> ContentIndex::find(GramKey key) {
     return *at;
 }
 
-namespace {
-
-// Reads a varint of up to 32 bits at at; false when it is unfinished or longer.
-bool readVarint(const std::vector<uint8_t>& bytes, size_t& at, size_t end, uint64_t& v) {
-    v = 0;
-    for (int shift = 0; at < end && shift < 35; shift += 7) {
-        const uint8_t b = bytes[at++];
-        v |= uint64_t{b & 0x7Fu} << shift;
-        if (!(b & 0x80)) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::optional<Postings> ContentIndex::readList(const DictEntry& e, bool withSuccessors) {
     std::vector<uint8_t> bytes;

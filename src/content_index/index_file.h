@@ -115,6 +115,9 @@ void appendDictEntry(std::vector<uint8_t>& out, const DictEntry& e);
 uint32_t headerChecksumStart(const std::vector<uint8_t>& header);
 // Appends v as a little-endian base-128 varint.
 void appendVarint(std::vector<uint8_t>& out, uint32_t v);
+// Reads a varint of up to 32 bits from bytes at at, not past end, moving at past it; false when
+// it is unfinished or longer.
+bool readVarint(const std::vector<uint8_t>& bytes, size_t& at, size_t end, uint64_t& v);
 
 // An index opened for answering. Safe to use from one thread at a time for candidates(), and
 // to share between threads (reads are serialised).

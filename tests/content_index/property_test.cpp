@@ -80,7 +80,9 @@ TEST_P(Property, IndexedRowsEqualScannedRowsForRandomKeys) {
                     << "document " << lib.documents[d] << " missing for a key of " << key.size() << " bytes";
             }
             // A key the index answers exactly has no candidate that does not hold it.
-            if (cindex::keysAreExact(key)) EXPECT_EQ(*candidates, holding) << "a key of " << key.size() << " bytes";
+            if (cindex::keysAreExact(key)) {
+                EXPECT_EQ(*candidates, holding) << "a key of " << key.size() << " bytes";
+            }
             matched += found;
         }
         EXPECT_GE(narrowed, kKeys / 2);
@@ -180,7 +182,9 @@ TEST(PropertySuccessors, ThreeCharacterKeysHaveExactlyTheirDocuments) {
             for (const char* title : c.holding) expected.push_back(idOf[title]);
             std::sort(expected.begin(), expected.end());
             const Bytes key = util::utf8ToAnsi(c.key);
-            if (cindex::keysAreExact(key)) EXPECT_EQ(e.index->candidates(key), expected);
+            if (cindex::keysAreExact(key)) {
+                EXPECT_EQ(e.index->candidates(key), expected);
+            }
             book.setContentCandidates(nullptr);
             EXPECT_EQ(book.contentMatches(key), expected);
             cindex::attach(book, e.index);
