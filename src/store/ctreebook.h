@@ -604,6 +604,15 @@ private:
     bool rewriteContent(int32_t id, const std::function<bool(Bytes&)>& convert);
     // The rows of btToListView; their number.
     int32_t fillList(ListControl& list, int32_t pid);
+    // What a list shows of a content row: its format (lower case), stored size, compression.
+    struct ContentFacts {
+        std::string gs;
+        int32_t size = 0;
+        bool zed = false;
+    };
+    // The content facts of ids (ascending, no repeats), in their order; empty ones for ids
+    // without a content row, or after a failure (noted).
+    std::vector<ContentFacts> contentFacts(const std::vector<int32_t>& ids);
     // Adds one search result row; parentPath is the class path of the record's parent.
     static void addSearchRow(ListControl& list, int32_t id, const std::string& title,
                              const std::string& parentPath);

@@ -21,44 +21,36 @@ int32_t clampToLong(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v
 }  // namespace
 
 std::vector<ctreebook::ChildRow> ctreebook::children(int32_t pid, bool full) {
+    static const std::vector<std::string> kBrief{"pid", "id", "path"};
+    static const std::vector<std::string> kFull{"pid", "id", "path", "bt", "readed", "size", "dt"};
     std::vector<ChildRow> rows;
     if (!open_ || !rs_) return rows;
     try {
         if (rs_->index() != "pid") rs_->setIndex("pid");
-        rs_->seek("=", engine::Value(pid));
-        if (rs_->noMatch()) return rows;
-        const size_t pidAt = rs_->fieldIndex("pid"), idAt = rs_->fieldIndex("id"), pathAt = rs_->fieldIndex("path");
-        size_t btAt = 0, readedAt = 0, sizeAt = 0, dtAt = 0;
-        if (full) {
-            btAt = rs_->fieldIndex("bt");
-            readedAt = rs_->fieldIndex("readed");
-            sizeAt = rs_->fieldIndex("size");
-            dtAt = rs_->fieldIndex("dt");
-        }
         // A damaged index can lead the walk round in a circle: a row met before ends it. While
         // ids grow, as the index orders them, none can have been met; the set of ids met is made
         // only once they stop growing.
         int64_t largestId = INT64_MIN;
         std::unordered_set<int32_t> seen;
-        for (; !rs_->eof(); rs_->moveNext()) {
-            if (longOrZero(rs_->fieldAt(pidAt)) != pid) break;
+        rs_->readKeyed({engine::Value(pid)}, full ? kFull : kBrief, [&](std::vector<engine::Value>& fields) {
             ChildRow row;
-            row.id = longOrZero(rs_->fieldAt(idAt));
+            row.id = longOrZero(fields[1]);
             if (row.id <= largestId || !seen.empty()) {
                 if (seen.empty())
                     for (const ChildRow& met : rows) seen.insert(met.id);
-                if (!seen.insert(row.id).second) break;
+                if (!seen.insert(row.id).second) return false;
             }
             largestId = std::max<int64_t>(largestId, row.id);
-            row.path = boolOrFalse(rs_->fieldAt(pathAt));
+            row.path = boolOrFalse(fields[2]);
             if (full) {
-                row.bt = textOrEmpty(rs_->fieldAt(btAt));
-                row.readed = boolOrFalse(rs_->fieldAt(readedAt));
-                row.size = longOrZero(rs_->fieldAt(sizeAt));
-                row.dt = dateOrZero(rs_->fieldAt(dtAt));
+                row.bt = textOrEmpty(std::move(fields[3]));
+                row.readed = boolOrFalse(fields[4]);
+                row.size = longOrZero(fields[5]);
+                row.dt = dateOrZero(fields[6]);
             }
             rows.push_back(std::move(row));
-        }
+            return true;
+        });
     } catch (...) {
         noteFailure();  // what was read so far stands; the caller tells the user
     }
@@ -198,33 +190,21 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
     engine::Date shownDate{};
     std::string shownDateText;
     bool dateShown = false;
-    // The content row gives the format, the stored size and whether it is compressed.
-    size_t gsAt = 0, sizeAt = 0, zedAt = 0;
-    bool contentReadable = false;
-    try {
-        if (nrRS_) {
-            gsAt = nrRS_->fieldIndex("gs");
-            sizeAt = nrRS_->fieldIndex("size");
-            zedAt = nrRS_->fieldIndex("zed");
-            contentReadable = true;
-        }
-    } catch (...) {
-    }
+    const std::vector<ChildRow> kids = children(pid, true);
+    // The content rows give the format, the stored size and whether it is compressed.
+    std::vector<int32_t> ids;
+    ids.reserve(kids.size());
+    for (const ChildRow& kid : kids) ids.push_back(kid.id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const std::vector<ContentFacts> facts = contentFacts(ids);
     ListItem item;  // one row's texts, reused from row to row
     int32_t rows = 0;
-    for (const ChildRow& kid : children(pid, true)) {
-        std::string gs;
-        int32_t size = 0;
-        bool zed = false;
-        try {
-            if (contentReadable && seekIDForward(*nrRS_, kid.id)) {
-                gs = util::asciiLower(trimNull(nrRS_->fieldAt(gsAt)));
-                size = longOrZero(nrRS_->fieldAt(sizeAt));
-                zed = boolOrFalse(nrRS_->fieldAt(zedAt));
-            }
-        } catch (...) {
-            noteFailure();
-        }
+    for (const ChildRow& kid : kids) {
+        const ContentFacts& content = facts[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), kid.id) - ids.begin())];
+        const std::string& gs = content.gs;
+        int32_t size = content.size;
+        const bool zed = content.zed;
         item.key = nodeKey(kid.id);
         item.text = clsFilePath::trim(kid.bt);
         item.tooltip = item.text;
@@ -252,6 +232,25 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
         ++rows;
     }
     return rows;
+}
+
+std::vector<ctreebook::ContentFacts> ctreebook::contentFacts(const std::vector<int32_t>& ids) {
+    std::vector<ContentFacts> facts(ids.size());
+    if (!nrRS_ || ids.empty()) return facts;
+    try {
+        if (nrRS_->index() != "primaryKey") nrRS_->setIndex("primaryKey");
+        const std::vector<engine::Value> keys(ids.begin(), ids.end());
+        nrRS_->readKeyed(keys, {"id", "gs", "size", "zed"}, [&](std::vector<engine::Value>& row) {
+            const auto at = std::lower_bound(ids.begin(), ids.end(), longOrZero(row[0]));
+            if (at != ids.end() && *at == longOrZero(row[0]))
+                facts[static_cast<size_t>(at - ids.begin())] = {util::asciiLower(trimNull(row[1])), longOrZero(row[2]),
+                                                               boolOrFalse(row[3])};
+            return true;
+        });
+    } catch (...) {
+        noteFailure();
+    }
+    return facts;
 }
 
 int32_t ctreebook::lxToCombo2(ComboControl& combo) {

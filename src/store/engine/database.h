@@ -6,6 +6,7 @@
 // is relied on after a failure (the store's rule: failures never escape an operation).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -121,6 +122,15 @@ public:
     virtual Bytes getChunk(const std::string& name, long offset, long length) const = 0;
     virtual void appendChunk(const std::string& name, const Bytes& bytes) = 0;
     virtual long fieldSize(const std::string& name) const = 0;
+
+    // The fields named (in that order; the first is the current index's first field) of every
+    // row whose first index field equals one of keys, row by row in index order (keys given in
+    // that order). visit may take the values out; it answers whether to go on. What seeks and
+    // moves would read, read together: the current row afterwards is undefined until the next
+    // move or seek.
+    using RowVisit = std::function<bool(std::vector<Value>& fields)>;
+    virtual void readKeyed(const std::vector<Value>& keys, const std::vector<std::string>& fields,
+                           const RowVisit& visit);
 };
 
 enum class Format { None, Sqlite, Jet };

@@ -25,6 +25,8 @@ struct FetchShape {
 };
 
 const size_t kFirstBatch = 2;
+// The most keys one statement of readKeyed looks up.
+const size_t kKeyedChunk = 256;
 const size_t kLargestBatch = 1024;
 // A batch ends once its rows carry this many bytes of text and long values: rows with large
 // values are then read a few at a time, so that the pages of a value read after its row are
@@ -180,7 +182,81 @@ public:
         placeEmpty(false, true);
     }
 
+    void readKeyed(const std::vector<Value>& wanted, const std::vector<std::string>& fields,
+                   const RowVisit& visit) override {
+        live();
+        if (indexNo_ < 0) throw Error(ErrorCode::Generic, "Operation invalid without a current index");
+        if (fields.empty() || column(fields.front()) != static_cast<size_t>(keys().front().column))
+            throw Error(ErrorCode::Generic, "Invalid argument: the first field read is not the index's first");
+        endEdit();
+        const FieldDef& keyField = info_.def.fields[keys().front().column];
+        std::vector<Value> stored;
+        stored.reserve(wanted.size());
+        for (const Value& key : wanted) {
+            Value v = toFieldType(keyField, key, false);
+            if (!v.isNull()) stored.push_back(std::move(v));  // Null matches no row
+        }
+        if (stored.empty()) return;
+        std::vector<DaoType> types;
+        std::string select = "SELECT ";
+        for (const std::string& name : fields) {
+            const FieldDef& f = info_.def.fields[column(name)];
+            select += (types.empty() ? "" : ", ") + quoteName(f.name);
+            types.push_back(f.type);
+        }
+        select += " FROM " + table_ + " WHERE " + keyName(0);
+        const std::string order = " ORDER BY " + orderBy(Direction::Forward);
+        std::vector<Value> row(types.size());
+        auto visitRow = [&](Statement::Use& q) {
+            for (size_t c = 0; c < types.size(); ++c) row[c] = q.value(static_cast<int>(c), types[c]);
+            return visit(row);
+        };
+        ReadTogether together(*s_);
+        const std::vector<int64_t> close = closeWholeKeys(stored);
+        if (!close.empty()) {
+            // One walk over the keys' range, stepping over the rows of other keys.
+            Statement::Use q(s_->statement(select + " >= ? AND " + keyName(0) + " <= ?" + order));
+            q.bindInt64(1, close.front()).bindInt64(2, close.back());
+            auto next = close.begin();
+            while (q.step()) {
+                const int64_t key = q.int64(0);
+                while (next != close.end() && *next < key) ++next;
+                if (next == close.end() || (*next == key && !visitRow(q))) return;
+            }
+            return;
+        }
+        // One statement reads the rows of many keys: SQLite seeks each key within it, where a
+        // statement per key would pay for starting and ending each. Statements come in a few
+        // sizes, the last key repeated to fill one.
+        size_t chunk = 1;
+        while (chunk < std::min(stored.size(), kKeyedChunk)) chunk *= 2;
+        std::string in = " IN (?";
+        for (size_t i = 1; i < chunk; ++i) in += ", ?";
+        Statement& statement = s_->statement(select + in + ")" + order);
+        for (size_t at = 0; at < stored.size(); at += chunk) {
+            Statement::Use q(statement);
+            for (size_t i = 0; i < chunk; ++i) q.bind(static_cast<int>(i) + 1, stored[std::min(at + i, stored.size() - 1)]);
+            while (q.step())
+                if (!visitRow(q)) return;
+        }
+    }
+
+    // Keys of a whole-number ascending index field, ascending and close together (a class's
+    // documents, mostly added together), as numbers: one walk over their range costs less than
+    // a seek for each key, a row stepped over about half a seek. None for other keys.
+    std::vector<int64_t> closeWholeKeys(const std::vector<Value>& stored) const {
+        std::vector<int64_t> close;
+        if (info_.def.fields[keys().front().column].type != DaoType::Long || keys().front().descending) return close;
+        close.reserve(stored.size());
+        for (const Value& key : stored) close.push_back(key.toLong());
+        if (!std::is_sorted(close.begin(), close.end()) ||
+            close.back() - close.front() >= 2 * static_cast<int64_t>(close.size()))
+            close.clear();
+        return close;
+    }
+
     bool noMatch() const override { return noMatch_; }
+
 
     bool eof() const override {
         resolve();
