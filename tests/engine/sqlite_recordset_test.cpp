@@ -68,6 +68,45 @@ TEST_F(SqliteRecordset, SeekPositionsInIndexOrder) {
     EXPECT_EQ(errorOf([&] { tree->setIndex("nosuch"); }), ErrorCode::NotFound);
 }
 
+TEST_F(SqliteRecordset, ReadKeyedGivesTheRowsOfEachKeyInIndexOrder) {
+    std::vector<Value> many;  // more keys than one statement looks up, the found ones last
+    for (int k = 0; k < 300; ++k) many.emplace_back(1000 + 10 * k);
+    many.emplace_back(12);
+    many.emplace_back(1);
+    struct Case {
+        const char* name;
+        const char* index;
+        std::vector<Value> keys;
+        std::vector<int> ids;
+    } cases[] = {
+        {"equal keys of one", "pid", {3}, {7, 9, 12}},
+        {"close together", "pid", {1, 3}, {2, 3, 4, 7, 9, 12}},
+        {"far apart", "pid", {0, 9}, {1, 5}},
+        {"a run", "primaryKey", {2, 3, 4, 5}, {2, 3, 4, 5}},
+        {"one missing", "primaryKey", {1, 8, 12}, {1, 12}},
+        {"out of order", "primaryKey", {9, 2}, {2, 9}},
+        {"none there", "primaryKey", {Value(), 100}, {}},
+        {"many", "primaryKey", many, {1, 12}},
+    };
+    for (const Case& c : cases) {
+        tree->setIndex(c.index);
+        const std::string first = c.index == std::string("pid") ? "pid" : "id";
+        std::vector<int> ids;
+        tree->readKeyed(c.keys, {first, "id", "bt"}, [&](std::vector<Value>& row) {
+            EXPECT_EQ(row[2], Value("t" + std::to_string(row[1].toLong()))) << c.name;
+            ids.push_back(row[1].toLong());
+            return true;
+        });
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+    tree->setIndex("pid");
+    int visited = 0;
+    tree->readKeyed({1}, {"pid"}, [&](std::vector<Value>&) { return ++visited < 2; });
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(errorOf([&] { tree->readKeyed({1}, {"id"}, [](std::vector<Value>&) { return true; }); }),
+              ErrorCode::Generic);
+}
+
 TEST_F(SqliteRecordset, MovesAndBounds) {
     tree->setIndex("primaryKey");
     EXPECT_FALSE(tree->bof());

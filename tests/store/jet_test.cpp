@@ -2,6 +2,8 @@
 // their manifests, and quiet failure of every write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/jet_sha256.h"
 #include "recorders.h"
 #include "util/codepage.h"
@@ -114,6 +116,21 @@ TEST_F(JetBasic, WritesFailQuietly) {
     EXPECT_EQ(list.items[0].key, "2id");
     EXPECT_EQ(list.items[0].subItems[0], clsFilePath::lenKstr(360 + 823 + 295 + 300, false));
     EXPECT_EQ(book.sizeByid(2), 0);
+}
+
+TEST_F(JetBasic, AClassListsItsDocumentsWithTheirContentRows) {
+    store::MemoryList list;
+    book.btToListView(list, 2, false);
+    for (const JetDoc& d : kBasicDocs) {
+        if (d.pid != 2) continue;
+        SCOPED_TRACE(d.id);
+        const auto item = std::find_if(list.items.begin(), list.items.end(),
+                                       [&](const store::ListItem& i) { return i.key == std::to_string(d.id) + "id"; });
+        ASSERT_NE(item, list.items.end());
+        EXPECT_EQ(item->subItems[0], clsFilePath::lenKstr(d.size, false));
+        EXPECT_EQ(item->subItems[1], d.gs);
+        EXPECT_EQ(item->subItems[3], d.zed ? "Yes" : "No");
+    }
 }
 
 TEST_F(JetBasic, SearchesRunOnTheJetFile) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "recorders.h"
+#include "store/values.h"
 #include "util/file_path.h"
 
 namespace {
@@ -153,6 +154,50 @@ TEST_F(Tree, ListRowWithANumberThatIsNoDateShowsNoDate) {
         MemoryList list;
         ASSERT_EQ(lib.book.btToListView(list, 2, false), 3);
         EXPECT_EQ(list.items[1].subItems[2], "");
+    }
+}
+
+// A class's documents are listed with their own content rows whether their ids run together,
+// alternate with another class's or lie far apart; a document without a content row shows none.
+TEST(TreeList, RowsTakeTheirOwnContentRowAmongAnotherClasssRows) {
+    const char* const formats[] = {"txt", "htm", "jpg"};
+    for (int32_t step : {1, 2, 7}) {
+        SCOPED_TRACE(step);
+        TestLibrary lib;
+        lib.addClass(50, 1, "Listed");
+        lib.addClass(51, 1, "Other");
+        std::vector<std::string> expectedKeys;
+        lib.book.myDB()->beginTrans();
+        for (int32_t i = 0; i < 20; ++i) {
+            const int32_t id = 100 + i * step;
+            lib.addDoc(id, 50, "d" + std::to_string(i), std::string(static_cast<size_t>(40 + 150 * i), 'a'),
+                       formats[i % 3]);
+            expectedKeys.push_back(std::to_string(id) + "id");
+            for (int32_t gap = 1; gap < std::min(step, 4); ++gap)
+                lib.addDoc(id + gap, 51, "o", std::string(static_cast<size_t>(10 * gap), 'o'), "pdf");
+        }
+        lib.book.myDB()->commitTrans();
+        const int32_t missing = 100 + 3 * step;
+        engine::Recordset& nr = *lib.book.nrRS();
+        nr.setIndex("primaryKey");
+        nr.seek("=", engine::Value(missing));
+        nr.deleteRecord();
+
+        MemoryList list;
+        ASSERT_EQ(lib.book.btToListView(list, 50, false), 20);
+        EXPECT_EQ(keys(list), expectedKeys);
+        for (const store::ListItem& item : list.items) {
+            const int32_t id = store::keyID(item.key);
+            SCOPED_TRACE(id);
+            EXPECT_EQ(item.subItems[1], lib.book.gsByid(id));
+            EXPECT_EQ(item.subItems[0], clsFilePath::lenKstr(lib.book.sizeByidNR(id), false));
+            EXPECT_EQ(item.subItems[3], lib.book.zedByID(id) ? "Yes" : "No");
+        }
+        const store::ListItem& bare = list.items[3];
+        EXPECT_EQ(bare.subItems[1], "");
+        EXPECT_EQ(bare.subItems[3], "No");
+        EXPECT_EQ(list.items[4].subItems[1], "htm");
+        EXPECT_EQ(list.items[19].subItems[3], "Yes");
     }
 }
 
