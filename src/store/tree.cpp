@@ -1,5 +1,6 @@
 // Walks of the class tree and filling the tree, list and combo controls from it.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,7 +15,18 @@ namespace {
 
 constexpr uint32_t kTopNodeColour = 0xFFFFC0;
 
-std::string nodeKey(int32_t id) { return std::to_string(id) + "id"; }
+// The key of record id ("<id>id") written into key, whose memory a list's rows reuse.
+void writeNodeKey(std::string& key, int32_t id) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    key.assign(digits, end).append("id");
+}
+
+std::string nodeKey(int32_t id) {
+    std::string key;
+    writeNodeKey(key, id);
+    return key;
+}
 
 int32_t clampToLong(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); }
 
@@ -190,7 +202,7 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
     engine::Date shownDate{};
     std::string shownDateText;
     bool dateShown = false;
-    const std::vector<ChildRow> kids = children(pid, true);
+    std::vector<ChildRow> kids = children(pid, true);
     // The content rows give the format, the stored size and whether it is compressed.
     std::vector<int32_t> ids;
     ids.reserve(kids.size());
@@ -200,13 +212,14 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
     const std::vector<ContentFacts> facts = contentFacts(ids);
     ListItem item;  // one row's texts, reused from row to row
     int32_t rows = 0;
-    for (const ChildRow& kid : kids) {
+    for (ChildRow& kid : kids) {
         const ContentFacts& content = facts[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), kid.id) - ids.begin())];
         const std::string& gs = content.gs;
         int32_t size = content.size;
         const bool zed = content.zed;
-        item.key = nodeKey(kid.id);
-        item.text = clsFilePath::trim(kid.bt);
+        writeNodeKey(item.key, kid.id);
+        item.text = std::move(kid.bt);  // the title read for this list only, trimmed in place
+        util::trimSpacesInPlace(item.text);
         item.tooltip = item.text;
         if (kid.path) {
             item.tag = "lx";

@@ -14,6 +14,11 @@ std::string trimSpaces(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+void trimSpacesInPlace(std::string& text) {
+    text.erase(text.find_last_not_of(' ') + 1);  // npos + 1: all spaces, all erased
+    text.erase(0, text.find_first_not_of(' '));
+}
+
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     if (from.empty()) return;
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

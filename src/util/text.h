@@ -11,6 +11,7 @@ namespace util {
 
 // Spaces (U+0020) removed from both ends.
 std::string trimSpaces(std::string_view text);
+void trimSpacesInPlace(std::string& text);
 
 // Every occurrence of `from` (non-empty) replaced by `to`, scanning left to right.
 void replaceAll(std::string& text, std::string_view from, std::string_view to);
