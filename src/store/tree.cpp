@@ -232,7 +232,8 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
         } else {
             item.tag = "nr";
         }
-        const Images& image = imagesOf(kid.path ? std::string("path") : gs);
+        static const std::string kClassImage = "path";
+        const Images& image = imagesOf(kid.path ? kClassImage : gs);
         item.icon = image.normal;
         item.smallIcon = image.small;
         if (!dateShown || shownDate != kid.dt) {
@@ -240,7 +241,11 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
             shownDateText = formatDateYMDHM(kid.dt);
             dateShown = true;
         }
-        item.subItems = {clsFilePath::lenKstr(size, false), gs, shownDateText, zed ? "Yes" : "No"};
+        // Each column's text goes into the row's own, whose memory the next row reuses.
+        item.subItems[0] = clsFilePath::lenKstr(size, false);
+        item.subItems[1] = gs;
+        item.subItems[2] = shownDateText;
+        item.subItems[3] = zed ? "Yes" : "No";
         list.addItem(item);
         ++rows;
     }
