@@ -52,6 +52,8 @@ public:
     virtual ~ListControl() = default;
     virtual void clear() = 0;  // removes all rows, keeps the columns
     virtual void addItem(const ListItem& item) = 0;  // appended after the last row
+    // A hint before a run of addItem: about this many rows follow.
+    virtual void expectRows(int /*rows*/) {}
     virtual int count() const = 0;
 
     // Column headers (0-based) and the control's width in pixels.

@@ -53,6 +53,10 @@ public:
 
     void clear() override { items.clear(); }
     void addItem(const ListItem& item) override { items.push_back(item); }
+    void expectRows(int rows) override {
+        const size_t needed = items.size() + static_cast<size_t>(std::max(rows, 0));
+        if (needed > items.capacity()) items.reserve(std::max(needed, 2 * items.capacity()));  // appends stay linear
+    }
     int count() const override { return static_cast<int>(items.size()); }
     int columnCount() const override { return static_cast<int>(columns.size()); }
     void addColumn(const std::string& title, int width) override { columns.push_back({title, width}); }

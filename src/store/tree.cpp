@@ -212,6 +212,7 @@ int32_t ctreebook::fillList(ListControl& list, int32_t pid) {
     const std::vector<ContentFacts> facts = contentFacts(ids);
     ListItem item;  // one row's texts, reused from row to row
     int32_t rows = 0;
+    list.expectRows(static_cast<int>(kids.size()));
     for (ChildRow& kid : kids) {
         const ContentFacts& content = facts[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), kid.id) - ids.begin())];
         const std::string& gs = content.gs;
