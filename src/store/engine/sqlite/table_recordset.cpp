@@ -183,6 +183,7 @@ public:
     bool noMatch() const override { return noMatch_; }
 
     bool eof() const override {
+        if (settled()) return false;
         resolve();
         return eof_;
     }
@@ -208,7 +209,14 @@ public:
         else placeAt(std::move(rows), last);
     }
 
-    void moveNext() override { step(Direction::Forward); }
+    void moveNext() override {
+        // The common case first: the next row of the batch, with nothing pending or changed.
+        if (mode_ == EditMode::None && settled() && cur_ + 1 < batch_.size()) {
+            ++cur_;
+            return;
+        }
+        step(Direction::Forward);
+    }
     void movePrevious() override { step(Direction::Backward); }
 
     Bookmark bookmark() const override {
