@@ -72,6 +72,55 @@ private:
     std::string sql_;
 };
 
+// Inline: a fetch reads every cell of its rows through it.
+inline FieldCell Statement::Use::cell(int column, DaoType type) const {
+    // The column's value is fetched once; reading it is then plain access. The value is an
+    // unprotected one, which is sound here: a connection is only ever used by one thread.
+    sqlite3_value* v = sqlite3_column_value(s_.stmt_, column);
+    const int stored = sqlite3_value_type(v);
+    FieldCell c;
+    if (stored == SQLITE_NULL) return c;
+    using Kind = FieldCell::Kind;
+    switch (type) {
+    case DaoType::Boolean:
+        c.kind = Kind::Bool;
+        c.integer = sqlite3_value_int64(v) != 0;
+        break;
+    case DaoType::Byte:
+    case DaoType::Integer:
+    case DaoType::Long:
+        c.kind = Kind::Long;
+        c.integer = stored == SQLITE_INTEGER ? static_cast<int32_t>(sqlite3_value_int64(v))
+                                             : Value(sqlite3_value_double(v)).toLong();
+        break;
+    case DaoType::Currency:
+    case DaoType::Single:
+    case DaoType::Double:
+        c.kind = Kind::Double;
+        c.real = sqlite3_value_double(v);
+        break;
+    case DaoType::Date:
+        c.kind = Kind::Date;
+        c.real = sqlite3_value_double(v);
+        break;
+    case DaoType::Text:
+    case DaoType::Memo: {
+        c.kind = Kind::Text;
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (p) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)));
+        break;
+    }
+    case DaoType::Binary:
+    case DaoType::LongBinary: {
+        c.kind = Kind::Bytes;
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        if (p) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)));
+        break;
+    }
+    }
+    return c;
+}
+
 struct Session {
     sqlite3* db = nullptr;
     std::string path;

@@ -52,13 +52,16 @@ struct Batch {
             case FieldCell::Kind::Long: return Value(integer);
             case FieldCell::Kind::Double: return Value(real);
             case FieldCell::Kind::Date: return Value(Date{real});
-            case FieldCell::Kind::Text: return Value(texts.substr(textAt, textSize));
-            case FieldCell::Kind::Bytes: {
-                const auto* at = reinterpret_cast<const uint8_t*>(texts.data()) + textAt;
-                return Value(Bytes(at, at + textSize));
-            }
+            case FieldCell::Kind::Text:
+            case FieldCell::Kind::Bytes: return bytesValue(texts);
             }
             return {};
+        }
+        // Kept out of line, so that reading a number stays small enough to be inlined.
+        [[gnu::noinline]] Value bytesValue(const std::string& texts) const {
+            if (kind == FieldCell::Kind::Text) return Value(texts.substr(textAt, textSize));
+            const auto* at = reinterpret_cast<const uint8_t*>(texts.data()) + textAt;
+            return Value(Bytes(at, at + textSize));
         }
     };
     std::vector<int> slot;  // per field: its place in a row of cells, -1 when not read
