@@ -43,10 +43,20 @@ void throwSqlite(sqlite3* db, int rc, const std::string& context) {
     }
 }
 
-Statement::Statement(sqlite3* db, const std::string& sql) : db_(db), sql_(sql) {
+void LiveReads::parkAll() {
+    while (!reads_.empty()) {
+        const LiveRead* read = reads_.back();
+        read->park();
+        remove(read);
+    }
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql, LiveReads* live) : db_(db), sql_(sql), live_(live) {
     const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                                       nullptr);
     if (rc != SQLITE_OK) throwSqlite(db, rc, "prepare");
+    // Transaction statements count as reading only; of them, a rollback would end live reads.
+    disturbs_ = !sqlite3_stmt_readonly(stmt_) || sqlite3_strnicmp(sql.c_str(), "ROLLBACK", 8) == 0;
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -113,12 +123,26 @@ Session::~Session() { close(); }
 Statement& Session::statement(const std::string& sql) {
     requireOpen();
     auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db, sql)).first;
+    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db, sql, &liveReads)).first;
     return *it->second;
+}
+
+std::unique_ptr<Statement> Session::takeStatement(const std::string& sql) {
+    requireOpen();
+    auto it = spareStatements_.find(sql);
+    if (it == spareStatements_.end()) return std::make_unique<Statement>(db, sql, &liveReads);
+    std::unique_ptr<Statement> taken = std::move(it->second);
+    spareStatements_.erase(it);
+    return taken;
+}
+
+void Session::giveBack(std::unique_ptr<Statement> statement) {
+    if (db) spareStatements_.emplace(statement->sql(), std::move(statement));
 }
 
 void Session::exec(const std::string& sql) {
     requireOpen();
+    liveReads.parkAll();
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -153,6 +177,8 @@ void Session::atomically(const std::function<void()>& work) {
 }
 
 void Session::close() {
+    liveReads.parkAll();
+    spareStatements_.clear();
     statements_.clear();
     if (db) sqlite3_close_v2(db);
     db = nullptr;

@@ -31,6 +31,23 @@ const size_t kLargestBatch = 1024;
 // still in SQLite's page cache (2 MB by default) rather than read from the file again.
 const size_t kBatchValueBytes = 256 * 1024;
 
+// A forward walk inside a transaction reads its rows straight from a running statement, each
+// when the walk comes to it and only the fields asked for; nothing is copied. (Outside a
+// transaction rows come in batches: a statement left running between calls would keep the file
+// locked against other programs' changes.) Its rows are the ranges after its anchor row (see
+// afterCondition), each one statement, read after the one before. A walk ends at any other use
+// of the recordset and before the connection writes or ends the transaction (see LiveRead): its
+// current row is then kept as a batch of one row.
+struct Walk {
+    std::vector<int> columns;  // the fields read, in the statement's order after the rowid
+    std::vector<int> place;    // per field: its column in the statement, 0 when not read
+    std::vector<Value> anchor;  // the anchor's keys
+    int64_t anchorRowid = 0;
+    size_t equal = 0;  // how many of the anchor's keys the current range holds equal
+    std::unique_ptr<Statement> statement;
+    std::optional<Statement::Use> use;  // the current range's statement, stepping
+};
+
 // Rows read together, in ascending index order. Only some fields may have been read: the
 // index keys and those asked for before; a long-binary field holds its length. Cells are plain
 // data, made a Value only when a field is read; the bytes of text cells lie one after another
@@ -135,12 +152,13 @@ private:
     bool began_;
 };
 
-class TableRecordset final : public Recordset {
+class TableRecordset final : public Recordset, private LiveRead {
 public:
     TableRecordset(std::shared_ptr<Session> s, const TableInfo& info)
         : s_(std::move(s)), info_(info), table_(quoteName(info.def.name)), wanted_(info.def.fields.size(), false) {
         for (size_t c = 0; c < info_.def.fields.size(); ++c) allColumns_.push_back(static_cast<int>(c));
     }
+    ~TableRecordset() override { endWalk(); }
 
     void setIndex(const std::string& name) override {
         live();
@@ -186,11 +204,12 @@ public:
     bool noMatch() const override { return noMatch_; }
 
     bool eof() const override {
-        if (settled()) return false;
+        if (walk_ || settled()) return false;
         resolve();
         return eof_;
     }
     bool bof() const override {
+        if (walk_) return false;
         resolve();
         return bof_;
     }
@@ -213,7 +232,11 @@ public:
     }
 
     void moveNext() override {
-        // The common case first: the next row of the batch, with nothing pending or changed.
+        if (walk_) {
+            nextInWalk();
+            return;
+        }
+        // The common case next: the next row of the batch, with nothing pending or changed.
         if (mode_ == EditMode::None && settled() && cur_ + 1 < batch_.size()) {
             ++cur_;
             return;
@@ -300,6 +323,7 @@ public:
     void requery() override { moveFirst(); }
 
     void close() override {
+        endWalk();
         closed_ = true;
         batch_ = Batch();
         spare_ = Batch();
@@ -310,8 +334,11 @@ public:
     size_t fieldIndex(const std::string& name) const override { return column(name); }
 
     Value fieldAt(size_t c) const override {
-        // The common case first: a field the current row has read, nothing changed since.
-        if (mode_ == EditMode::None && c < batch_.slot.size() && batch_.has(c) && settled() &&
+        // The common cases first: a field of a walk's row, or one the current row has read with
+        // nothing changed since.
+        if (walk_ && c < walk_->place.size() && walk_->place[c] > 0 && info_.def.fields[c].type != DaoType::LongBinary)
+            return walk_->use->value(walk_->place[c], info_.def.fields[c].type);
+        if (!walk_ && mode_ == EditMode::None && c < batch_.slot.size() && batch_.has(c) && settled() &&
             info_.def.fields[c].type != DaoType::LongBinary)
             return batch_.at(cur_, c);
         live();
@@ -411,13 +438,19 @@ private:
         return indexNo_ < 0 ? none : info_.indexKeys[indexNo_];
     }
 
+    // Checks the recordset can be used, and ends a walk: what follows reads the batch.
     void live() const {
+        usable();
+        park();
+    }
+
+    void usable() const {
         if (closed_) throw Error(ErrorCode::Generic, "Object invalid or no longer set: the recordset is closed");
         s_->requireOpen();
     }
 
     size_t column(const std::string& name) const {
-        live();
+        usable();
         // Callers nearly always spell a name as it was defined: that is tried first.
         for (size_t i = 0; i < info_.def.fields.size(); ++i)
             if (info_.def.fields[i].name == name) return i;
@@ -470,7 +503,7 @@ private:
     }
 
     // The condition "strictly after (or before) row `at` of the batch in index order", for an
-    // anchor that is not simple (see fetchAfter); its values go to binds, the rowid last. Its
+    // anchor that is not simple (see Walk); its values go to binds, the rowid last. Its
     // text goes to sql when asked for.
     void beyond(size_t at, Direction d, std::vector<Value>& binds, std::string* sql) const {
         // Correct with Null keys (they sort first) and descending fields.
@@ -522,7 +555,7 @@ private:
         return b;
     }
 
-    void readInto(Batch& b, Statement::Use& q, const std::vector<int>& columns) const {
+    void readInto(Batch& b, const Statement::Use& q, const std::vector<int>& columns) const {
         b.rowids.push_back(q.int64(0));
         for (size_t i = 0; i < columns.size(); ++i) {
             const DaoType t = info_.def.fields[columns[i]].type;
@@ -543,54 +576,138 @@ private:
         const uint64_t anchorShape = anchor >= 0 ? beyondShape(static_cast<size_t>(anchor), d) : ~uint64_t(0);
         if (anchorShape == 0) {
             fetchAfter(static_cast<size_t>(anchor), columns, limit, rows);
-        } else {
-            std::vector<Value> binds;
-            if (seek != Seek::None) binds.push_back(*key);
-            if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, nullptr);
-            Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columnsVersion_}, [&] {
-                std::string where;
-                if (seek != Seek::None) where = keyName(0) + (seek == Seek::Equal ? " = ?" : " >= ?");
-                if (anchor >= 0) {
-                    std::vector<Value> unused;
-                    std::string condition;
-                    beyond(static_cast<size_t>(anchor), d, unused, &condition);
-                    where = where.empty() ? condition : where + " AND " + condition;
-                }
-                return where;
-            }));
-            int i = 1;
-            for (const Value& v : binds) q.bind(i++, v);
-            if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
-            q.bindInt64(i, static_cast<int64_t>(limit));
-            while (!rows.full() && q.step()) readInto(rows, q, columns);
+            nextLimit_ = std::min(kLargestBatch, std::max<size_t>(limit * 4, 32));
+            return rows;
         }
+        std::vector<Value> binds;
+        if (seek != Seek::None) binds.push_back(*key);
+        if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, nullptr);
+        Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columnsVersion_}, [&] {
+            std::string where;
+            if (seek != Seek::None) where = keyName(0) + (seek == Seek::Equal ? " = ?" : " >= ?");
+            if (anchor >= 0) {
+                std::vector<Value> unused;
+                std::string condition;
+                beyond(static_cast<size_t>(anchor), d, unused, &condition);
+                where = where.empty() ? condition : where + " AND " + condition;
+            }
+            return where;
+        }));
+        int i = 1;
+        for (const Value& v : binds) q.bind(i++, v);
+        if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
+        q.bindInt64(i, static_cast<int64_t>(limit));
+        while (!rows.full() && q.step()) readInto(rows, q, columns);
         if (d == Direction::Backward) rows.reverse();
         nextLimit_ = std::min(kLargestBatch, std::max<size_t>(limit * 4, 32));
         return rows;
     }
 
-    // Up to limit rows after row `at` of the batch, forward, for an anchor of ascending keys none
-    // of which is Null. In index order they are those with all its keys and a larger rowid, then
-    // those with its first keys but a larger next one, and so on down to a larger first key:
-    // SQLite seeks straight into each of these ranges and tests nothing more on each row, as it
-    // would for one row-value condition.
+    // Rows after an anchor of ascending keys none of which is Null, forward, come in ranges: in
+    // index order they are those with all its keys and a larger rowid, then those with its first
+    // keys but a larger next one, and so on down to a larger first key. The condition of the
+    // range where the anchor's first `equal` keys are equal: SQLite seeks straight into it and
+    // tests nothing more on each row, as it would for one row-value condition.
+    std::string afterCondition(size_t equal) const {
+        std::string where;
+        for (size_t k = 0; k < equal; ++k) where += keyName(k) + " = ? AND ";
+        return where + (equal < keys().size() ? keyName(equal) + " > ?" : "rowid > ?");
+    }
+
+    // Binds the values of range `equal` after an anchor with these keys and rowid; returns the
+    // place of the next parameter.
+    static int bindAfter(Statement::Use& q, size_t equal, const std::vector<Value>& anchor, int64_t rowid) {
+        int i = 1;
+        for (size_t k = 0; k < equal; ++k) q.bind(i++, anchor[k]);
+        if (equal < anchor.size()) q.bind(i++, anchor[equal]);
+        else q.bindInt64(i++, rowid);
+        return i;
+    }
+
+    std::vector<Value> anchorKeys(size_t at) const {
+        std::vector<Value> out;
+        for (const KeyPart& k : keys()) out.push_back(batch_.at(at, k.column));
+        return out;
+    }
+
+    // Up to limit rows after row `at` of the batch, forward, for a simple anchor (see
+    // beyondShape), range after range, read in one transaction.
     void fetchAfter(size_t at, const std::vector<int>& columns, size_t limit, Batch& rows) const {
-        const size_t count = keys().size();
+        const std::vector<Value> anchor = anchorKeys(at);
         ReadTogether together(*s_);
-        for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
+        for (size_t equal = anchor.size() + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
             Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columnsVersion_},
-                                            [&] {
-                                                std::string where;
-                                                for (size_t k = 0; k < equal; ++k) where += keyName(k) + " = ? AND ";
-                                                return where + (equal < count ? keyName(equal) + " > ?" : "rowid > ?");
-                                            }));
-            int i = 1;
-            for (size_t k = 0; k < equal; ++k) q.bind(i++, batch_.at(at, keys()[k].column));
-            if (equal < count) q.bind(i++, batch_.at(at, keys()[equal].column));
-            else q.bindInt64(i++, batch_.rowids[at]);
-            q.bindInt64(i, static_cast<int64_t>(limit - rows.size()));
+                                            [&] { return afterCondition(equal); }));
+            q.bindInt64(bindAfter(q, equal, anchor, batch_.rowids[at]), static_cast<int64_t>(limit - rows.size()));
             while (!rows.full() && q.step()) readInto(rows, q, columns);
         }
+    }
+
+    // Starts a walk after row `at` of the batch (a simple anchor: see beyondShape) and moves to
+    // its first row, or to the end.
+    void startWalk(size_t at) {
+        auto w = std::make_unique<Walk>();
+        const std::vector<int>& columns = readColumns();
+        w->columns = columns;
+        w->place.assign(info_.def.fields.size(), 0);
+        for (size_t i = 0; i < columns.size(); ++i) w->place[columns[i]] = static_cast<int>(i) + 1;
+        w->anchor = anchorKeys(at);
+        w->anchorRowid = batch_.rowids[at];
+        w->equal = keys().size();
+        walk_ = std::move(w);
+        s_->liveReads.add(this);
+        openRange();
+        nextInWalk();
+    }
+
+    // Opens the walk's statement for its range.
+    void openRange() const {
+        Walk& w = *walk_;
+        w.statement = s_->takeStatement(fetchSql(w.columns, afterCondition(w.equal), Direction::Forward));
+        Statement::Use& q = w.use.emplace(*w.statement);
+        q.bindInt64(bindAfter(q, w.equal, w.anchor, w.anchorRowid), -1);  // no bound
+    }
+
+    // The walk's next row: the next of its range, else the first of the next wider range; past
+    // the last the walk ends at the end of the recordset.
+    void nextInWalk() {
+        try {
+            for (;;) {
+                if (walk_->use->step()) return;
+                if (walk_->equal == 0) break;
+                endRange();
+                --walk_->equal;
+                openRange();
+            }
+        } catch (...) {
+            endWalk();
+            placeEmpty(false, true);
+            throw;
+        }
+        endWalk();
+        placeEmpty(false, true);
+    }
+
+    void endRange() const {
+        Walk& w = *walk_;
+        w.use.reset();
+        if (w.statement) s_->giveBack(std::move(w.statement));
+    }
+
+    void endWalk() const {
+        if (!walk_) return;
+        endRange();
+        walk_.reset();
+        s_->liveReads.remove(this);
+    }
+
+    // The walk's current row becomes a batch of one row, and the walk ends.
+    void park() const override {
+        if (!walk_) return;
+        Batch row = emptyBatch(walk_->columns);
+        readInto(row, *walk_->use, walk_->columns);
+        endWalk();
+        placeAt(std::move(row), 0);
     }
 
     // The fields a fetch reads: the index keys and every field asked for so far; the rest is
@@ -610,17 +727,21 @@ private:
 
     std::string keyName(size_t k) const { return quoteName(info_.def.fields[keys()[k].column].name); }
 
+    // The text of a fetch: these columns of the rows meeting the condition, in index order, up to
+    // a bound number of them.
+    std::string fetchSql(const std::vector<int>& columns, const std::string& condition, Direction d) const {
+        std::string sql = "SELECT " + selectList(columns) + " FROM " + table_;
+        if (!condition.empty()) sql += " WHERE " + condition;
+        return sql + " ORDER BY " + orderBy(d) + " LIMIT ?";
+    }
+
     // The statement of a fetch of this shape, made the first time the shape is met: the shape
     // decides its text, where() gives its condition.
     template <class Where>
     Statement& fetchStatement(FetchShape shape, Where where) const {
         for (const auto& [known, made] : statements_)
             if (known == shape) return *made;
-        const std::string condition = where();
-        std::string sql = "SELECT " + selectList(readColumns()) + " FROM " + table_;
-        if (!condition.empty()) sql += " WHERE " + condition;
-        sql += " ORDER BY " + orderBy(shape.direction) + " LIMIT ?";
-        Statement& made = s_->statement(sql);
+        Statement& made = s_->statement(fetchSql(readColumns(), where(), shape.direction));
         statements_.emplace_back(std::move(shape), &made);
         return made;
     }
@@ -748,6 +869,10 @@ private:
             --cur_;
             return;
         }
+        if (forward && sqlite3_get_autocommit(s_->db) == 0 && beyondShape(cur_, d) == 0) {
+            startWalk(cur_);
+            return;
+        }
         Batch rows = fetch(d, static_cast<long>(cur_), Seek::None, nullptr, nextLimit_);
         if (rows.size() == 0) {
             batch_.keepOnly(cur_);
@@ -821,6 +946,7 @@ private:
     mutable bool bof_ = true, eof_ = true, deleted_ = false;
     mutable uint64_t generation_ = 0;
     mutable size_t nextLimit_ = 32;
+    mutable std::unique_ptr<Walk> walk_;  // a forward walk under way, the current row its statement's
     // The session's statements this recordset's fetches use (they live as long as the session).
     mutable std::vector<std::pair<FetchShape, Statement*>> statements_;
     mutable std::vector<Statement*> valueStatements_;  // per field: the read of its value by rowid
