@@ -55,8 +55,8 @@ Statement::Statement(sqlite3* db, const std::string& sql, LiveReads* live) : db_
     const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                                       nullptr);
     if (rc != SQLITE_OK) throwSqlite(db, rc, "prepare");
-    // Transaction statements count as reading only; of them, a rollback would end live reads.
-    disturbs_ = !sqlite3_stmt_readonly(stmt_) || sqlite3_strnicmp(sql.c_str(), "ROLLBACK", 8) == 0;
+    // Transactions begin and end through exec(), which parks the live reads itself.
+    disturbs_ = !sqlite3_stmt_readonly(stmt_);
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }

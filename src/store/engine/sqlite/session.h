@@ -56,7 +56,7 @@ private:
 // A prepared statement. Callers bind, step and read through a Use, which resets the
 // statement when it ends so that no read stays open between calls (an open read would
 // hold back the commit of later autocommit writes); a live read is the one exception.
-// A statement that writes, or rolls back, parks the connection's live reads before it runs.
+// A statement that writes parks the connection's live reads before it runs.
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql, LiveReads* live = nullptr);
@@ -98,7 +98,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     std::string sql_;
     LiveReads* live_;
-    bool disturbs_ = false;  // writes or rolls back: see LiveRead
+    bool disturbs_ = false;  // writes: see LiveRead
 };
 
 // Inline: a fetch reads every cell of its rows through it.
