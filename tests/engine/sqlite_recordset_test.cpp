@@ -345,7 +345,8 @@ TEST(SqliteRecordsetWalk, WalksInsideATransactionSeeChangesAndOutliveIt) {
 }
 
 // Rows of equal keys come in the order they were added, across batch boundaries and whatever
-// their keys: duplicates, Nulls (first), and rows whose long values end a batch early.
+// their keys: duplicates, Nulls (first), and rows whose long values end a batch early; and so
+// they do for a walk inside a transaction, which reads long values without stopping.
 TEST(SqliteRecordsetWalk, EqualKeysKeepTheirOrderAcrossBatches) {
     using engine::DaoType;
     testing_support::TempDir dir;
@@ -371,22 +372,29 @@ TEST(SqliteRecordsetWalk, EqualKeysKeepTheirOrderAcrossBatches) {
     for (int n = 0; n < kRows; ++n) expected[static_cast<size_t>(n)] = n;
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
 
-    rs->setIndex("k");
-    std::vector<int> seen;
-    for (; !rs->eof(); rs->moveNext()) {
-        const int n = rs->field("n").toLong();
-        seen.push_back(n);
-        if (n % 50 == 0) {
-            EXPECT_EQ(rs->getChunk("blob", 0, 200000), engine::Bytes(100000, static_cast<uint8_t>(n)));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction) db->beginTrans();
+        rs->setIndex("k");
+        std::vector<int> seen;
+        for (; !rs->eof(); rs->moveNext()) {
+            const int n = rs->field("n").toLong();
+            seen.push_back(n);
+            EXPECT_EQ(rs->fieldSize("blob"), n % 50 ? 0 : 100000);
+            if (n % 50 == 0) {
+                EXPECT_EQ(rs->getChunk("blob", 0, 200000), engine::Bytes(100000, static_cast<uint8_t>(n)));
+                EXPECT_EQ(rs->field("blob"), Value(engine::Bytes(100000, static_cast<uint8_t>(n))));
+            }
         }
-    }
-    EXPECT_EQ(seen, expected);
+        EXPECT_EQ(seen, expected);
 
-    rs->seek("=", 2);
-    seen.clear();
-    for (; !rs->eof(); rs->moveNext()) seen.push_back(rs->field("n").toLong());
-    const auto firstTwo = std::find_if(expected.begin(), expected.end(), [&](int n) { return keyOf(n) == 2; });
-    EXPECT_EQ(seen, std::vector<int>(firstTwo, expected.end()));
+        rs->seek("=", 2);
+        seen.clear();
+        for (; !rs->eof(); rs->moveNext()) seen.push_back(rs->field("n").toLong());
+        const auto firstTwo = std::find_if(expected.begin(), expected.end(), [&](int n) { return keyOf(n) == 2; });
+        EXPECT_EQ(seen, std::vector<int>(firstTwo, expected.end()));
+        if (inTransaction) db->commitTrans();
+    }
 }
 
 TEST(SqliteRecordsetChunks, LongBinaryAndMemoFields) {

@@ -336,8 +336,11 @@ public:
     Value fieldAt(size_t c) const override {
         // The common cases first: a field of a walk's row, or one the current row has read with
         // nothing changed since.
-        if (walk_ && c < walk_->place.size() && walk_->place[c] > 0 && info_.def.fields[c].type != DaoType::LongBinary)
-            return walk_->use->value(walk_->place[c], info_.def.fields[c].type);
+        if (walk_ && c < walk_->place.size() && walk_->place[c] > 0) {
+            const int at = walk_->place[c];
+            if (info_.def.fields[c].type != DaoType::LongBinary) return walk_->use->value(at, info_.def.fields[c].type);
+            return walk_->use->isNull(at) ? Value() : loadLong(walk_->use->int64(0), c);
+        }
         if (!walk_ && mode_ == EditMode::None && c < batch_.slot.size() && batch_.has(c) && settled() &&
             info_.def.fields[c].type != DaoType::LongBinary)
             return batch_.at(cur_, c);
@@ -423,16 +426,31 @@ public:
         if (mode_ != EditMode::None && dirty_[c])
             return buffer_[c].isNull() ? 0 : static_cast<long>(buffer_[c].toBytes().size());
         if (mode_ == EditMode::Add) return 0;
-        const Batch::Cell& v = cell(c);
-        switch (v.kind) {
-        case FieldCell::Kind::Null: return 0;
-        case FieldCell::Kind::Text:
-        case FieldCell::Kind::Bytes: return static_cast<long>(v.textSize);
-        default: return v.integer;  // a long-binary field's length
+        if (walk_ && walk_->place[c] > 0) {
+            const FieldCell v = walk_->use->cell(walk_->place[c], readType(c));
+            return storedSize(v.kind, v.integer, v.bytes.size());
         }
+        const Batch::Cell& v = cell(c);
+        return storedSize(v.kind, v.integer, v.textSize);
     }
 
 private:
+    // The size of a long value read as a cell: a long-binary field reads its length.
+    static long storedSize(FieldCell::Kind kind, int32_t integer, size_t bytes) {
+        switch (kind) {
+        case FieldCell::Kind::Null: return 0;
+        case FieldCell::Kind::Text:
+        case FieldCell::Kind::Bytes: return static_cast<long>(bytes);
+        default: return integer;
+        }
+    }
+
+    // The type a field is read as by a fetch or a walk: a long-binary field gives its length.
+    DaoType readType(size_t c) const {
+        const DaoType t = info_.def.fields[c].type;
+        return t == DaoType::LongBinary ? DaoType::Long : t;
+    }
+
     const std::vector<KeyPart>& keys() const {
         static const std::vector<KeyPart> none;
         return indexNo_ < 0 ? none : info_.indexKeys[indexNo_];
@@ -558,10 +576,10 @@ private:
     void readInto(Batch& b, const Statement::Use& q, const std::vector<int>& columns) const {
         b.rowids.push_back(q.int64(0));
         for (size_t i = 0; i < columns.size(); ++i) {
-            const DaoType t = info_.def.fields[columns[i]].type;
-            const FieldCell c = q.cell(static_cast<int>(i) + 1, t == DaoType::LongBinary ? DaoType::Long : t);
+            const FieldCell c = q.cell(static_cast<int>(i) + 1, readType(static_cast<size_t>(columns[i])));
             b.append(c);
-            if (t == DaoType::LongBinary) b.valueBytes += static_cast<size_t>(std::max(c.integer, 0));
+            if (info_.def.fields[columns[i]].type == DaoType::LongBinary)
+                b.valueBytes += static_cast<size_t>(std::max(c.integer, 0));
         }
     }
 
@@ -816,6 +834,7 @@ private:
     }
 
     int64_t currentRowid() const {
+        if (walk_) return walk_->use->int64(0);
         resolve();
         if (bof_ || eof_ || deleted_)
             throw Error(ErrorCode::NoCurrentRecord, deleted_ ? "Record is deleted" : "No current record");
@@ -838,6 +857,7 @@ private:
     // A field of the current row; one the batch did not read is read now, and with every
     // batch from now on.
     const Batch::Cell& cell(size_t c) const {
+        park();
         currentRowid();
         if (!batch_.has(c)) {
             wanted_[c] = true;
