@@ -521,7 +521,7 @@ private:
     }
 
     // The condition "strictly after (or before) row `at` of the batch in index order", for an
-    // anchor that is not simple (see Walk); its values go to binds, the rowid last. Its
+    // anchor that is not simple (see afterCondition); its values go to binds, the rowid last. Its
     // text goes to sql when asked for.
     void beyond(size_t at, Direction d, std::vector<Value>& binds, std::string* sql) const {
         // Correct with Null keys (they sort first) and descending fields.
@@ -594,28 +594,27 @@ private:
         const uint64_t anchorShape = anchor >= 0 ? beyondShape(static_cast<size_t>(anchor), d) : ~uint64_t(0);
         if (anchorShape == 0) {
             fetchAfter(static_cast<size_t>(anchor), columns, limit, rows);
-            nextLimit_ = std::min(kLargestBatch, std::max<size_t>(limit * 4, 32));
-            return rows;
+        } else {
+            std::vector<Value> binds;
+            if (seek != Seek::None) binds.push_back(*key);
+            if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, nullptr);
+            Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columnsVersion_}, [&] {
+                std::string where;
+                if (seek != Seek::None) where = keyName(0) + (seek == Seek::Equal ? " = ?" : " >= ?");
+                if (anchor >= 0) {
+                    std::vector<Value> unused;
+                    std::string condition;
+                    beyond(static_cast<size_t>(anchor), d, unused, &condition);
+                    where = where.empty() ? condition : where + " AND " + condition;
+                }
+                return where;
+            }));
+            int i = 1;
+            for (const Value& v : binds) q.bind(i++, v);
+            if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
+            q.bindInt64(i, static_cast<int64_t>(limit));
+            while (!rows.full() && q.step()) readInto(rows, q, columns);
         }
-        std::vector<Value> binds;
-        if (seek != Seek::None) binds.push_back(*key);
-        if (anchor >= 0) beyond(static_cast<size_t>(anchor), d, binds, nullptr);
-        Statement::Use q(fetchStatement({indexNo_, d, seek, anchorShape, -1, columnsVersion_}, [&] {
-            std::string where;
-            if (seek != Seek::None) where = keyName(0) + (seek == Seek::Equal ? " = ?" : " >= ?");
-            if (anchor >= 0) {
-                std::vector<Value> unused;
-                std::string condition;
-                beyond(static_cast<size_t>(anchor), d, unused, &condition);
-                where = where.empty() ? condition : where + " AND " + condition;
-            }
-            return where;
-        }));
-        int i = 1;
-        for (const Value& v : binds) q.bind(i++, v);
-        if (anchor >= 0) q.bindInt64(i++, batch_.rowids[static_cast<size_t>(anchor)]);
-        q.bindInt64(i, static_cast<int64_t>(limit));
-        while (!rows.full() && q.step()) readInto(rows, q, columns);
         if (d == Direction::Backward) rows.reverse();
         nextLimit_ = std::min(kLargestBatch, std::max<size_t>(limit * 4, 32));
         return rows;
