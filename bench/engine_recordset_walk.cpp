@@ -80,7 +80,6 @@ void walkOurs() {
         ++n;
         rs->moveNext();
     }
-    rs.reset();
     ours->commitTrans();
     if (n != kChildren) throw std::runtime_error("the walk missed children");
     benchmark::DoNotOptimize(sum);
