@@ -32,9 +32,9 @@ struct FieldCell {
 };
 
 // A read left running between calls: a forward walk reading each row straight from its
-// statement. Before the connection changes anything or rolls back, every live read is parked:
-// it copies its current row out and resets its statement, so that no change lands under a
-// running read.
+// statement, which only a transaction may keep open. Before the connection changes anything or
+// ends the transaction, every live read is parked: it copies its current row out and resets its
+// statement, so that no change lands under a running read and no read outlives the transaction.
 class LiveRead {
 public:
     virtual void park() const = 0;
@@ -59,7 +59,7 @@ private:
 // A statement that writes parks the connection's live reads before it runs.
 class Statement {
 public:
-    Statement(sqlite3* db, const std::string& sql, LiveReads* live = nullptr);
+    Statement(sqlite3* db, const std::string& sql, LiveReads* live);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
