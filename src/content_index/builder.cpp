@@ -362,33 +362,60 @@ struct Run {
     uint64_t upperAt = 0, size = 0;
 };
 
-// A run as written to its file, a list after another: as varints the key's distance from the
-// list before's (from 0 for the first of each key range), count, first, last - first, gap
-// bytes, successor bytes and where the last document's successors begin; then the gaps and
-// the successors. Most lists are short, so their heads are most of a run. The first run sorted
-// sets split, so that the key ranges hold about as many postings. False on a write error or
-// when the stop flag rises.
+// Appends the lists of the keys in [from, to) to out (a BlockWriter or bytes held) as a run
+// holds them: a list after another, as varints the key's distance from the list before's
+// (from 0 for the first), count, first, last - first, gap bytes, successor bytes and where the
+// last document's successors begin; then the gaps and the successors. Most lists are short,
+// so their heads are most of a run. False when the stop flag rises.
+template <typename Out>
+bool encodeLists(Out& out, const PostingBuffer& buffer, GramKey from, GramKey to, const BuildOptions& options) {
+    List l;
+    GramKey before = 0;
+    uint32_t lists = 0;
+    for (PostingBuffer::Cursor c = buffer.lists(from, to); buffer.next(l, c); ++lists) {
+        if ((lists & 0xFFF) == 0 && stopped(options)) return false;
+        for (uint32_t v : {l.key - before, l.count, l.first, l.last - l.first, static_cast<uint32_t>(l.gaps.size()),
+                           static_cast<uint32_t>(l.successors.size()), l.lastSuccessorsAt})
+            out.putVarint(v);
+        before = l.key;
+        out.put(l.gaps);
+        out.put(l.successors);
+    }
+    return true;
+}
+
+// Bytes held in memory, put as a BlockWriter puts them.
+struct HeldBytes {
+    std::vector<uint8_t> bytes;
+    void putVarint(uint32_t v) { appendVarint(bytes, v); }
+    void put(const std::vector<uint8_t>& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+};
+
+// Sorts the postings and writes them to the run's file, the lists of the keys below the split
+// key and then the others. The first run sorted sets split, so that the two key ranges hold
+// about as many keys. Writing runs is the slowest work of a build, so the upper range is made
+// beside on a thread of its own. False on a write error or when the stop flag rises.
 bool writeRun(Run& run, PostingBuffer& buffer, std::optional<GramKey>& split, const BuildOptions& options) {
     beginPhase(options, BuildPhase::WritingRun);
     if (!buffer.sort(options.stop)) return false;
     if (!split) split = buffer.middleKey();
-    BlockWriter out(run.file.get());
-    List l;
-    uint32_t lists = 0;
-    for (const bool upper : {false, true}) {
-        const GramKey from = upper ? *split : 0, to = upper ? kNoKey : *split;
-        if (upper) run.upperAt = out.size();
-        GramKey before = 0;
-        for (PostingBuffer::Cursor c = buffer.lists(from, to); buffer.next(l, c); ++lists) {
-            if ((lists & 0xFFF) == 0 && stopped(options)) return false;
-            for (uint32_t v : {l.key - before, l.count, l.first, l.last - l.first, static_cast<uint32_t>(l.gaps.size()),
-                               static_cast<uint32_t>(l.successors.size()), l.lastSuccessorsAt})
-                out.putVarint(v);
-            before = l.key;
-            out.put(l.gaps);
-            out.put(l.successors);
+    HeldBytes upper;
+    bool upperMade = false, lowerMade = false;
+    std::thread beside([&] {
+        try {
+            upperMade = encodeLists(upper, buffer, *split, kNoKey, options);
+        } catch (...) {
         }
+    });
+    BlockWriter out(run.file.get());
+    try {
+        lowerMade = encodeLists(out, buffer, 0, *split, options);
+    } catch (...) {
     }
+    beside.join();
+    if (!lowerMade || !upperMade) return false;
+    run.upperAt = out.size();
+    out.put(upper.bytes);
     run.size = out.size();
     buffer.clear();
     return out.flush() && std::fflush(run.file.get()) == 0;
