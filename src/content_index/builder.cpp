@@ -127,10 +127,10 @@ bool writeAll(FILE* f, const void* data, size_t size) {
 // by key happens once a run.
 class PostingBuffer {
 public:
-    // Room for capacity postings; scratch (as large) is where sort() moves them, and may be
-    // shared with another buffer that is never sorted at the same time.
+    // Room for capacity postings (at least 4); scratch (as large) is where sort() moves them,
+    // and may be shared with another buffer that is never sorted at the same time.
     PostingBuffer(size_t capacity, std::unique_ptr<uint64_t[]>& scratch)
-        : capacity_(std::max<size_t>(4, capacity)),
+        : capacity_(capacity),
           postings_(new uint64_t[capacity_]),
           scratch_(scratch),
           singleSeen_(size_t{1} << 16, 0),
@@ -459,6 +459,8 @@ private:
         if (at_ == block_.size()) {
             block_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, end_ - offset_)));
             const ssize_t n = block_.empty() ? 0 : pread(fd_, block_.data(), block_.size(), static_cast<off_t>(offset_));
+            // A run that ends before its range does is damaged, not done.
+            if (n <= 0 && !block_.empty()) error_ = true;
             block_.resize(n > 0 ? static_cast<size_t>(n) : 0);
             offset_ += block_.size();
             at_ = 0;
@@ -829,7 +831,7 @@ private:
     // The budget holds both halves and the one scratch array their sorts share (runs are
     // sorted one at a time).
     static size_t postingsPerHalf(const BuildOptions& options) {
-        return options.memoryBudget / (3 * sizeof(uint64_t));
+        return std::max<size_t>(4, options.memoryBudget / (3 * sizeof(uint64_t)));
     }
 
     std::unique_ptr<uint64_t[]> scratch_;
