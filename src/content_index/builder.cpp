@@ -627,20 +627,6 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, ListOutput& o
     return true;
 }
 
-// Appends the dictionary file to out; its size, or nothing on failure or when the stop flag is
-// raised.
-std::optional<uint64_t> appendDictionary(FILE* dict, FILE* out, const BuildOptions& options) {
-    std::vector<uint8_t> block(size_t{1} << 20);
-    uint64_t size = 0;
-    std::rewind(dict);
-    for (size_t n; (n = std::fread(block.data(), 1, block.size(), dict)) > 0; size += n) {
-        if (stopped(options)) return std::nullopt;
-        if (!writeAll(out, block.data(), n)) return std::nullopt;
-    }
-    if (std::ferror(dict)) return std::nullopt;
-    return size;
-}
-
 // A name beside target no other builder picks.
 std::string temporaryName(const std::string& target) {
     std::random_device random;
@@ -977,7 +963,8 @@ BuildResult writeIndexFile(const std::string& target, Header h, const std::vecto
     h.postingsOffset = header.size() + docBytes.size();
     h.dictOffset = h.postingsOffset + h.postingsLength;
     h.fileSize = h.dictOffset + (uint64_t{h.keyCount} + dictBlocks(h.keyCount)) * kDictEntrySize;
-    if (appendDictionary(dict.get(), out.get(), options) != uint64_t{h.keyCount} * kDictEntrySize)
+    BlockWriter dictionary(out.get());
+    if (!dictionary.putFile(dict.get(), options) || dictionary.size() != uint64_t{h.keyCount} * kDictEntrySize)
         return failedOrStopped(options);
     if (!writeAll(out.get(), blockTable.data(), blockTable.size())) return BuildResult::Failed;
     header = encodeHeader(h);
