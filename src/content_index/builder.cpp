@@ -355,20 +355,21 @@ void beginPhase(const BuildOptions& options, BuildPhase phase) {
     if (options.phaseBegins) options.phaseBegins(phase);
 }
 
-// A run file: the lists of keys below the build's split key, then those of the keys from it
-// on, which begin at upperAt and end at size. The two ranges are merged side by side.
+// A run: the lists of the keys below the build's split key in one file, those of the keys
+// from it on in another (the two ranges are merged side by side), and the bytes of each.
 struct Run {
-    File file;
-    uint64_t upperAt = 0, size = 0;
+    File files[2];
+    uint64_t sizes[2] = {0, 0};
 };
 
-// Appends the lists of the keys in [from, to) to out (a BlockWriter or bytes held) as a run
-// holds them: a list after another, as varints the key's distance from the list before's
-// (from 0 for the first), count, first, last - first, gap bytes, successor bytes and where the
-// last document's successors begin; then the gaps and the successors. Most lists are short,
-// so their heads are most of a run. False when the stop flag rises.
-template <typename Out>
-bool encodeLists(Out& out, const PostingBuffer& buffer, GramKey from, GramKey to, const BuildOptions& options) {
+// Writes the lists of the keys in [from, to) to f as a run holds them, and sets size to its
+// bytes: a list after another, as varints the key's distance from the list before's (from 0
+// for the first), count, first, last - first, gap bytes, successor bytes and where the last
+// document's successors begin; then the gaps and the successors. Most lists are short, so
+// their heads are most of a run. False on a write error or when the stop flag rises.
+bool writeLists(FILE* f, uint64_t& size, const PostingBuffer& buffer, GramKey from, GramKey to,
+                const BuildOptions& options) {
+    BlockWriter out(f);
     List l;
     GramKey before = 0;
     uint32_t lists = 0;
@@ -381,44 +382,31 @@ bool encodeLists(Out& out, const PostingBuffer& buffer, GramKey from, GramKey to
         out.put(l.gaps);
         out.put(l.successors);
     }
-    return true;
+    size = out.size();
+    return out.flush() && std::fflush(f) == 0;
 }
 
-// Bytes held in memory, put as a BlockWriter puts them.
-struct HeldBytes {
-    std::vector<uint8_t> bytes;
-    void putVarint(uint32_t v) { appendVarint(bytes, v); }
-    void put(const std::vector<uint8_t>& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
-};
-
-// Sorts the postings and writes them to the run's file, the lists of the keys below the split
-// key and then the others. The first run sorted sets split, so that the two key ranges hold
-// about as many keys. Writing runs is the slowest work of a build, so the upper range is made
+// Sorts the postings and writes them to the run's files, the lists of the keys below the split
+// key and the others. The first run sorted sets split, so that the two key ranges hold about
+// as many keys. Writing runs is the slowest work of a build, so the upper range is written
 // beside on a thread of its own. False on a write error or when the stop flag rises.
 bool writeRun(Run& run, PostingBuffer& buffer, std::optional<GramKey>& split, const BuildOptions& options) {
     beginPhase(options, BuildPhase::WritingRun);
     if (!buffer.sort(options.stop)) return false;
     if (!split) split = buffer.middleKey();
-    HeldBytes upper;
-    bool upperMade = false, lowerMade = false;
-    std::thread beside([&] {
+    bool written[2] = {false, false};
+    auto write = [&](bool upper) {
         try {
-            upperMade = encodeLists(upper, buffer, *split, kNoKey, options);
+            written[upper] = writeLists(run.files[upper].get(), run.sizes[upper], buffer, upper ? *split : 0,
+                                        upper ? kNoKey : *split, options);
         } catch (...) {
         }
-    });
-    BlockWriter out(run.file.get());
-    try {
-        lowerMade = encodeLists(out, buffer, 0, *split, options);
-    } catch (...) {
-    }
+    };
+    std::thread beside(write, true);
+    write(false);
     beside.join();
-    if (!lowerMade || !upperMade) return false;
-    run.upperAt = out.size();
-    out.put(upper.bytes);
-    run.size = out.size();
     buffer.clear();
-    return out.flush() && std::fflush(run.file.get()) == 0;
+    return written[0] && written[1];
 }
 
 // Where the merge takes lists from: a run file, or the postings not written out.
@@ -430,11 +418,10 @@ public:
     virtual bool error() const { return false; }
 };
 
-// The lists in bytes [from, to) of a run file. Reads at its own offsets, so that two readers
-// share a file.
+// The lists of a run file of size bytes, read at offsets of the reader's own.
 class RunReader : public ListSource {
 public:
-    RunReader(FILE* f, uint64_t from, uint64_t to) : fd_(fileno(f)), offset_(from), end_(to) {}
+    RunReader(FILE* f, uint64_t size) : fd_(fileno(f)), end_(size) {}
     bool next(List& out) override {
         if (available() == 0) return false;  // the end of the run
         uint32_t head[7];
@@ -459,7 +446,7 @@ private:
         if (at_ == block_.size()) {
             block_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, end_ - offset_)));
             const ssize_t n = block_.empty() ? 0 : pread(fd_, block_.data(), block_.size(), static_cast<off_t>(offset_));
-            // A run that ends before its range does is damaged, not done.
+            // A run file that ends early is damaged, not done.
             if (n <= 0 && !block_.empty()) error_ = true;
             block_.resize(n > 0 ? static_cast<size_t>(n) : 0);
             offset_ += block_.size();
@@ -493,7 +480,7 @@ private:
         return false;
     }
     int fd_;
-    uint64_t offset_, end_;  // of the next block to read, and of the range
+    uint64_t offset_ = 0, end_;  // of the next block to read, and of the file
     GramKey key_ = 0;  // the key of the list read last
     std::vector<uint8_t> block_;
     size_t at_ = 0;
@@ -791,8 +778,8 @@ private:
     bool writeNextRun(uint32_t ordinal) {
         if (!runWritten()) return false;
         auto run = std::make_unique<Run>();
-        run->file = temporaryFile();
-        if (!run->file) return false;
+        for (File& f : run->files)
+            if (!(f = temporaryFile())) return false;
         Run& written = *run;
         runs_.push_back(std::move(run));
         PostingBuffer& full = postings_[filling_];
@@ -847,8 +834,7 @@ bool mergeWalked(PostingWalker& walker, ListOutput& out, const BuildOptions& opt
         try {
             std::vector<std::unique_ptr<ListSource>> sources;
             for (const auto& run : walker.runs())
-                sources.push_back(std::make_unique<RunReader>(run->file.get(), upper ? run->upperAt : 0,
-                                                              upper ? run->size : run->upperAt));
+                sources.push_back(std::make_unique<RunReader>(run->files[upper].get(), run->sizes[upper]));
             if (!walker.postings().empty())
                 sources.push_back(std::make_unique<BufferReader>(walker.postings(), upper ? *split : 0,
                                                                  upper ? kNoKey : *split));
