@@ -311,15 +311,15 @@ public:
     // Bytes put so far.
     uint64_t size() const { return flushed_ + block_.size(); }
 
-    // Puts the bytes of the file from, copied by the system where it can; false on a read or
-    // write error or when the stop flag rises.
+    // Puts the bytes of the file from, copied by the system where it can (16 MB at a time, so
+    // that the stop flag is seen often); false on a read or write error or when it rises.
     bool putFile(FILE* from, const BuildOptions& options) {
         if (!flush() || std::fflush(f_) != 0 || std::fflush(from) != 0) return false;
         const int in = fileno(from), out = fileno(f_);
         loff_t at = 0;
         for (ssize_t n = 1; n > 0; flushed_ += static_cast<uint64_t>(n)) {
             if (stopped(options)) return false;
-            n = copy_file_range(in, &at, out, nullptr, size_t{64} << 20, 0);
+            n = copy_file_range(in, &at, out, nullptr, size_t{16} << 20, 0);
             if (n < 0 && at == 0) return putFileByBlocks(from, options);
             if (n < 0) return false;
         }
