@@ -1,4 +1,5 @@
-// The index builder: posting lists in an open-addressing table, runs, and their merge.
+// The index builder: postings walked from the contents, sorted into runs, and the runs
+// merged in two key ranges side by side.
 #include "content_index/builder.h"
 
 #include <unistd.h>
