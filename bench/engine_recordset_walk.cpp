@@ -1,6 +1,7 @@
 // Walking the children of a class: Seek "=" on "+pid;+id" and MoveNext through a table-type
-// recordset reading fields by their place, as the store's walks do, against the same walk done
-// with one prepared SQLite query on the same file.
+// recordset reading fields by their place, in one read transaction, as the store's walks do,
+// against the same walk done with one prepared SQLite query (one read transaction too) on the
+// same file.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -65,6 +66,7 @@ void makeLibrary() {
 }
 
 void walkOurs() {
+    ours->beginTrans();
     auto rs = ours->openTable("tree");
     rs->setIndex("pid");
     rs->seek("=", kClass);
@@ -78,6 +80,7 @@ void walkOurs() {
         ++n;
         rs->moveNext();
     }
+    ours->commitTrans();
     if (n != kChildren) throw std::runtime_error("the walk missed children");
     benchmark::DoNotOptimize(sum);
 }

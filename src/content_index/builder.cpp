@@ -1,5 +1,8 @@
-// The index builder: posting lists in an open-addressing table, runs, and their merge.
+// The index builder: postings walked from the contents, sorted into runs, and the runs
+// merged in two key ranges side by side.
 #include "content_index/builder.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <queue>
 #include <random>
 #include <tuple>
@@ -27,6 +31,9 @@ namespace cindex {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Above every key (no character's code is 0xFFFF): the open end of a key range.
+constexpr GramKey kNoKey = 0xFFFFFFFFu;
 
 // Documents read inside one read transaction: long enough to be cheap, short enough that a
 // writer waits only briefly; the contents are held until the transaction ends, up to a bound.
@@ -121,10 +128,12 @@ bool writeAll(FILE* f, const void* data, size_t size) {
 // by key happens once a run.
 class PostingBuffer {
 public:
-    explicit PostingBuffer(size_t memoryBudget)
-        : capacity_(std::max<size_t>(4, memoryBudget / (2 * sizeof(uint64_t)))),
+    // Room for capacity postings (at least 4); scratch (as large) is where sort() moves them,
+    // and may be shared with another buffer that is never sorted at the same time.
+    PostingBuffer(size_t capacity, std::unique_ptr<uint64_t[]>& scratch)
+        : capacity_(capacity),
           postings_(new uint64_t[capacity_]),
-          scratch_(new uint64_t[capacity_]),
+          scratch_(scratch),
           singleSeen_(size_t{1} << 16, 0),
           recent_(kRecent, kNoEntry) {}
 
@@ -189,90 +198,155 @@ public:
         return true;
     }
 
-    // After sort(): the next key's list, false at the end.
-    bool next(List& out) {
-        if (at_ == size_) return false;
-        out.key = static_cast<GramKey>(postings_[at_] >> 32);
+    // A place in the sorted postings and the end of the range read from there.
+    struct Cursor {
+        size_t at = 0, end = 0;
+        std::vector<uint16_t> ranks;  // the successors of the document being read out
+    };
+
+    // After sort(): a cursor over the lists of keys in [from, to).
+    Cursor lists(GramKey from, GramKey to = kNoKey) const { return {keyStart(from), keyStart(to), {}}; }
+
+    // After sort(): the key with as many keys below it as from it on (merging costs by the
+    // list more than by the posting).
+    GramKey middleKey() const {
+        auto keyAt = [&](size_t i) { return static_cast<GramKey>(postings_[i] >> 32); };
+        size_t keys = 0;
+        for (size_t i = 0; i < size_; ++i) keys += i == 0 || keyAt(i) != keyAt(i - 1);
+        for (size_t i = 0, seen = 0;; ++i)
+            if ((i == 0 || keyAt(i) != keyAt(i - 1)) && seen++ == keys / 2) return keyAt(i);
+    }
+
+    // After sort(): the next key's list at c, false at the end of its range.
+    bool next(List& out, Cursor& c) const {
+        if (c.at == c.end) return false;
+        out.key = static_cast<GramKey>(postings_[c.at] >> 32);
         out.count = 0;
         out.gaps.clear();
         out.successors.clear();
         const bool pair = out.key < kSingleKey;
-        for (; at_ < size_ && (postings_[at_] >> 32) == out.key; ++at_) {
-            const uint32_t doc = runFirst_ + static_cast<uint32_t>(postings_[at_] >> 16 & 0xFFFF);
+        for (; c.at < c.end && (postings_[c.at] >> 32) == out.key; ++c.at) {
+            const uint32_t doc = runFirst_ + static_cast<uint32_t>(postings_[c.at] >> 16 & 0xFFFF);
             if (out.count > 0 && doc == out.last) {
-                if (pair) ranks_.push_back(static_cast<uint16_t>(postings_[at_]));
+                if (pair) c.ranks.push_back(static_cast<uint16_t>(postings_[c.at]));
                 continue;
             }
             if (out.count == 0) {
                 out.first = doc;
             } else {
                 appendVarint(out.gaps, doc - out.last);
-                if (pair) endDocument(out);
+                if (pair) endDocument(out, c.ranks);
             }
             out.last = doc;
             ++out.count;
-            if (pair) ranks_.push_back(static_cast<uint16_t>(postings_[at_]));
+            if (pair) c.ranks.push_back(static_cast<uint16_t>(postings_[c.at]));
         }
-        if (pair) endDocument(out);
+        if (pair) endDocument(out, c.ranks);
         return true;
+    }
+
+    // Lets the postings' memory go: the buffer takes no more.
+    void release() {
+        postings_.reset();
+        size_ = capacity_ = 0;
     }
 
     // Forgets the postings; those of the document being walked go on from the next run.
     void clear() {
-        size_ = at_ = 0;
+        size_ = 0;
         runFirst_ = doc_;
         inRun_ = 0;
         std::fill(recent_.begin(), recent_.end(), kNoEntry);
     }
 
 private:
+    // Where the postings of key and those above begin (kNoKey: the end).
+    size_t keyStart(GramKey key) const {
+        if (key == kNoKey) return size_;
+        return static_cast<size_t>(std::lower_bound(postings_.get(), postings_.get() + size_, uint64_t{key} << 32) -
+                                   postings_.get());
+    }
+
     // Appends the successors gathered for the list's last document.
-    void endDocument(List& out) {
-        if (ranks_.size() > 1) {
-            std::sort(ranks_.begin(), ranks_.end());
-            ranks_.erase(std::unique(ranks_.begin(), ranks_.end()), ranks_.end());
+    static void endDocument(List& out, std::vector<uint16_t>& ranks) {
+        if (ranks.size() > 1) {
+            std::sort(ranks.begin(), ranks.end());
+            ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
         }
         out.lastSuccessorsAt = static_cast<uint32_t>(out.successors.size());
-        appendSuccessors(out.successors, ranks_);
-        ranks_.clear();
+        appendSuccessors(out.successors, ranks);
+        ranks.clear();
     }
 
     static constexpr unsigned kRecentBits = 16;
     static constexpr size_t kRecent = size_t{1} << kRecentBits;
     static constexpr uint64_t kNoEntry = UINT64_MAX;  // no key reaches 0xFFFFFFFF
     size_t capacity_;
-    std::unique_ptr<uint64_t[]> postings_, scratch_;
-    size_t size_ = 0, at_ = 0;
+    std::unique_ptr<uint64_t[]> postings_;
+    std::unique_ptr<uint64_t[]>& scratch_;
+    size_t size_ = 0;
     std::vector<uint32_t> singleSeen_;  // the stamp of the document each character was last in
     std::vector<uint64_t> recent_;      // entries of pairs lately added
-    std::vector<uint16_t> ranks_;       // the successors of the document being read out
     uint32_t stamp_ = 0, doc_ = 0, runFirst_ = 0;
     uint64_t inRun_ = 0;                // the document's place in the run, << 16
 };
+
+bool stopped(const BuildOptions& options) { return options.stop && options.stop->load(); }
 
 // Writes bytes to a file in large blocks.
 class BlockWriter {
 public:
     explicit BlockWriter(FILE* f) : f_(f) { block_.reserve(kBlock); }
     void putVarint(uint32_t v) { appendVarint(block_, v); }
-    void put(const std::vector<uint8_t>& bytes) {
-        block_.insert(block_.end(), bytes.begin(), bytes.end());
+    void put(const uint8_t* bytes, size_t size) {
+        block_.insert(block_.end(), bytes, bytes + size);
         if (block_.size() >= kBlock) flush();
     }
+    void put(const std::vector<uint8_t>& bytes) { put(bytes.data(), bytes.size()); }
     bool flush() {
         ok_ = ok_ && writeAll(f_, block_.data(), block_.size());
+        flushed_ += block_.size();
         block_.clear();
         return ok_;
+    }
+    // Bytes put so far.
+    uint64_t size() const { return flushed_ + block_.size(); }
+
+    // Puts the bytes of the file from, copied by the system where it can (16 MB at a time, so
+    // that the stop flag is seen often); false on a read or write error or when it rises.
+    bool putFile(FILE* from, const BuildOptions& options) {
+        if (!flush() || std::fflush(f_) != 0 || std::fflush(from) != 0) return false;
+        const int in = fileno(from), out = fileno(f_);
+        loff_t at = 0;
+        for (ssize_t n = 1; n > 0; flushed_ += static_cast<uint64_t>(n)) {
+            if (stopped(options)) return false;
+            n = copy_file_range(in, &at, out, nullptr, size_t{16} << 20, 0);
+            if (n < 0 && at == 0) return putFileByBlocks(from, options);
+            if (n < 0) return false;
+        }
+        // The stream goes on at the end of what the system wrote.
+        return std::fseek(f_, 0, SEEK_END) == 0;
     }
 
 private:
     static constexpr size_t kBlock = size_t{1} << 20;
+    // putFile on a system that cannot copy between these files.
+    bool putFileByBlocks(FILE* from, const BuildOptions& options) {
+        std::vector<uint8_t> bytes(kBlock);
+        std::rewind(from);
+        for (size_t n; (n = std::fread(bytes.data(), 1, bytes.size(), from)) > 0;) {
+            if (stopped(options)) return false;
+            put(bytes.data(), n);
+        }
+        return !std::ferror(from) && flush();
+    }
+
     FILE* f_;
     std::vector<uint8_t> block_;
+    uint64_t flushed_ = 0;
     bool ok_ = true;
 };
 
-bool stopped(const BuildOptions& options) { return options.stop && options.stop->load(); }
 // What work cut short ended in: the stop flag, or else a failure.
 BuildResult failedOrStopped(const BuildOptions& options) {
     return stopped(options) ? BuildResult::Stopped : BuildResult::Failed;
@@ -282,18 +356,25 @@ void beginPhase(const BuildOptions& options, BuildPhase phase) {
     if (options.phaseBegins) options.phaseBegins(phase);
 }
 
-// A run as written to its file, a list after another: as varints the key's distance from the
-// list before's (from 0 for the first), count, first, last - first, gap bytes, successor bytes
-// and where the last document's successors begin; then the gaps and the successors. Most
-// lists are short, so their heads are most of a run. False on a write error or when the stop
-// flag rises.
-bool writeRun(FILE* f, PostingBuffer& buffer, const BuildOptions& options) {
-    beginPhase(options, BuildPhase::WritingRun);
-    if (!buffer.sort(options.stop)) return false;
+// A run: the lists of the keys below the build's split key in one file, those of the keys
+// from it on in another (the two ranges are merged side by side), and the bytes of each.
+struct Run {
+    File files[2];
+    uint64_t sizes[2] = {0, 0};
+};
+
+// Writes the lists of the keys in [from, to) to f as a run holds them, and sets size to its
+// bytes: a list after another, as varints the key's distance from the list before's (from 0
+// for the first), count, first, last - first, gap bytes, successor bytes and where the last
+// document's successors begin; then the gaps and the successors. Most lists are short, so
+// their heads are most of a run. False on a write error or when the stop flag rises.
+bool writeLists(FILE* f, uint64_t& size, const PostingBuffer& buffer, GramKey from, GramKey to,
+                const BuildOptions& options) {
     BlockWriter out(f);
     List l;
     GramKey before = 0;
-    for (uint32_t lists = 0; buffer.next(l); ++lists) {
+    uint32_t lists = 0;
+    for (PostingBuffer::Cursor c = buffer.lists(from, to); buffer.next(l, c); ++lists) {
         if ((lists & 0xFFF) == 0 && stopped(options)) return false;
         for (uint32_t v : {l.key - before, l.count, l.first, l.last - l.first, static_cast<uint32_t>(l.gaps.size()),
                            static_cast<uint32_t>(l.successors.size()), l.lastSuccessorsAt})
@@ -302,8 +383,31 @@ bool writeRun(FILE* f, PostingBuffer& buffer, const BuildOptions& options) {
         out.put(l.gaps);
         out.put(l.successors);
     }
-    buffer.clear();
+    size = out.size();
     return out.flush() && std::fflush(f) == 0;
+}
+
+// Sorts the postings and writes them to the run's files, the lists of the keys below the split
+// key and the others. The first run sorted sets split, so that the two key ranges hold about
+// as many keys. Writing runs is the slowest work of a build, so the upper range is written
+// beside on a thread of its own. False on a write error or when the stop flag rises.
+bool writeRun(Run& run, PostingBuffer& buffer, std::optional<GramKey>& split, const BuildOptions& options) {
+    beginPhase(options, BuildPhase::WritingRun);
+    if (!buffer.sort(options.stop)) return false;
+    if (!split) split = buffer.middleKey();
+    bool written[2] = {false, false};
+    auto write = [&](bool upper) {
+        try {
+            written[upper] = writeLists(run.files[upper].get(), run.sizes[upper], buffer, upper ? *split : 0,
+                                        upper ? kNoKey : *split, options);
+        } catch (...) {
+        }
+    };
+    std::thread beside(write, true);
+    write(false);
+    beside.join();
+    buffer.clear();
+    return written[0] && written[1];
 }
 
 // Where the merge takes lists from: a run file, or the postings not written out.
@@ -315,9 +419,10 @@ public:
     virtual bool error() const { return false; }
 };
 
+// The lists of a run file of size bytes, read at offsets of the reader's own.
 class RunReader : public ListSource {
 public:
-    explicit RunReader(FILE* f) : f_(f) { std::rewind(f_); }
+    RunReader(FILE* f, uint64_t size) : fd_(fileno(f)), end_(size) {}
     bool next(List& out) override {
         if (available() == 0) return false;  // the end of the run
         uint32_t head[7];
@@ -336,12 +441,16 @@ public:
     bool error() const override { return error_; }
 
 private:
-    static constexpr size_t kBlock = size_t{256} << 10;
+    static constexpr size_t kBlock = size_t{128} << 10;
     // Bytes in the block, reading the next one when it is used up.
     size_t available() {
         if (at_ == block_.size()) {
-            block_.resize(kBlock);
-            block_.resize(std::fread(block_.data(), 1, kBlock, f_));
+            block_.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, end_ - offset_)));
+            const ssize_t n = block_.empty() ? 0 : pread(fd_, block_.data(), block_.size(), static_cast<off_t>(offset_));
+            // A run file that ends early is damaged, not done.
+            if (n <= 0 && !block_.empty()) error_ = true;
+            block_.resize(n > 0 ? static_cast<size_t>(n) : 0);
+            offset_ += block_.size();
             at_ = 0;
         }
         return block_.size() - at_;
@@ -371,21 +480,24 @@ private:
         error_ = true;
         return false;
     }
-    FILE* f_;
+    int fd_;
+    uint64_t offset_ = 0, end_;  // of the next block to read, and of the file
     GramKey key_ = 0;  // the key of the list read last
     std::vector<uint8_t> block_;
     size_t at_ = 0;
     bool error_ = false;
 };
 
-// The last postings, not written out: sorted where they are.
+// The lists of keys in [from, to) of the last postings, not written out, once sorted.
 class BufferReader : public ListSource {
 public:
-    explicit BufferReader(PostingBuffer& buffer) : buffer_(buffer) { buffer_.sort(); }
-    bool next(List& out) override { return buffer_.next(out); }
+    BufferReader(const PostingBuffer& buffer, GramKey from, GramKey to)
+        : buffer_(buffer), cursor_(buffer.lists(from, to)) {}
+    bool next(List& out) override { return buffer_.next(out, cursor_); }
 
 private:
-    PostingBuffer& buffer_;
+    const PostingBuffer& buffer_;
+    PostingBuffer::Cursor cursor_;
 };
 
 // Where the lists of a new index file go, one per key in ascending key order: their bytes to
@@ -396,17 +508,25 @@ public:
     ListOutput(FILE* postings, FILE* dict) : postings_(postings), entries_(dict) {}
 
     void add(GramKey key, const std::vector<uint8_t>& bytes) {
-        entry_.clear();
-        appendDictEntry(entry_, {key, Modcrc32::updateCRC32(0, bytes.data(), bytes.size()), postingsLength, 0});
-        if (keyCount % kDictBlockEntries == 0) {
-            if (keyCount > 0) appendDictEntry(blockTable, block_);
-            block_ = {key, 0, postingsLength, 0};
-        }
-        block_.crc = Modcrc32::updateCRC32(block_.crc, entry_.data(), entry_.size());
-        entries_.put(entry_);
+        addEntry(key, Modcrc32::updateCRC32(0, bytes.data(), bytes.size()), bytes.size());
         postings_.put(bytes);
-        ++keyCount;
-        postingsLength += bytes.size();
+    }
+    // Adds the lists another output wrote (the keys above this one's) from its files, once
+    // it is finished. False on a read or write error, or when the stop flag is raised.
+    bool append(const ListOutput& part, FILE* partPostings, FILE* partDict, const BuildOptions& options) {
+        std::vector<uint8_t> bytes(size_t{1} << 20);
+        std::rewind(partDict);
+        std::optional<DictEntry> pending;  // its length known once the next entry is read
+        for (size_t n; (n = std::fread(bytes.data(), kDictEntrySize, bytes.size() / kDictEntrySize, partDict)) > 0;) {
+            if (stopped(options)) return false;
+            for (size_t i = 0; i < n; ++i) {
+                const DictEntry e = decodeDictEntry(bytes.data() + i * kDictEntrySize);
+                if (pending) addEntry(pending->key, pending->crc, e.offset - pending->offset);
+                pending = e;
+            }
+        }
+        if (pending) addEntry(pending->key, pending->crc, part.postingsLength - pending->offset);
+        return !std::ferror(partDict) && postings_.putFile(partPostings, options) && postings_.size() == postingsLength;
     }
     // After the last list: false when something could not be written.
     bool finish() {
@@ -419,6 +539,20 @@ public:
     std::vector<uint8_t> blockTable;
 
 private:
+    // A list's entry: its bytes follow the list before's in the postings.
+    void addEntry(GramKey key, uint32_t crc, uint64_t length) {
+        entry_.clear();
+        appendDictEntry(entry_, {key, crc, postingsLength, 0});
+        if (keyCount % kDictBlockEntries == 0) {
+            if (keyCount > 0) appendDictEntry(blockTable, block_);
+            block_ = {key, 0, postingsLength, 0};
+        }
+        block_.crc = Modcrc32::updateCRC32(block_.crc, entry_.data(), entry_.size());
+        entries_.put(entry_);
+        ++keyCount;
+        postingsLength += length;
+    }
+
     BlockWriter postings_, entries_;
     std::vector<uint8_t> entry_;
     DictEntry block_;
@@ -478,21 +612,7 @@ bool mergeLists(std::vector<std::unique_ptr<ListSource>>& sources, ListOutput& o
     }
     for (const auto& s : sources)
         if (s->error()) return false;
-    return out.finish();
-}
-
-// Appends the dictionary file to out; its size, or nothing on failure or when the stop flag is
-// raised.
-std::optional<uint64_t> appendDictionary(FILE* dict, FILE* out, const BuildOptions& options) {
-    std::vector<uint8_t> block(size_t{1} << 20);
-    uint64_t size = 0;
-    std::rewind(dict);
-    for (size_t n; (n = std::fread(block.data(), 1, block.size(), dict)) > 0; size += n) {
-        if (stopped(options)) return std::nullopt;
-        if (!writeAll(out, block.data(), n)) return std::nullopt;
-    }
-    if (std::ferror(dict)) return std::nullopt;
-    return size;
+    return true;
 }
 
 // A name beside target no other builder picks.
@@ -571,7 +691,8 @@ private:
 class PostingWalker {
 public:
     PostingWalker(const std::string& indexFile, TemporaryFiles& temporaries, const BuildOptions& options)
-        : postings_{PostingBuffer(options.memoryBudget / 2), PostingBuffer(options.memoryBudget / 2)},
+        : scratch_(new uint64_t[postingsPerHalf(options)]),
+          postings_{PostingBuffer(postingsPerHalf(options), scratch_), PostingBuffer(postingsPerHalf(options), scratch_)},
           indexFile_(indexFile), temporaries_(temporaries), options_(options), thread_([this] { walkAll(); }) {}
     // A walker given up on drops what it has not walked yet.
     ~PostingWalker() {
@@ -590,11 +711,30 @@ public:
         return runWritten() && written_;
     }
 
-    // After finish(): the runs written, the postings left in memory, and the characters by
-    // the ranks their successors were given.
-    std::vector<File>& runs() { return runs_; }
-    PostingBuffer& postings() { return postings_[filling_]; }
+    // After finish(): sorts the postings left in memory and lets the memory of the other half
+    // and of sorting go; false when the stop flag rose.
+    bool sortHeld() {
+        PostingBuffer& held = postings_[filling_];
+        if (!held.empty() && !held.sort(options_.stop)) return false;
+        if (!held.empty() && !split_) split_ = held.middleKey();
+        postings_[filling_ ^ 1].release();
+        scratch_.reset();
+        return true;
+    }
+
+    // After sortHeld(): the runs written, the postings left in memory, the key that parts the
+    // lists of both in two ranges (none when nothing was walked), and the characters by the
+    // ranks their successors were given.
+    const std::vector<std::unique_ptr<Run>>& runs() const { return runs_; }
+    const PostingBuffer& postings() const { return postings_[filling_]; }
+    std::optional<GramKey> splitKey() const { return split_; }
     const std::vector<CharCode>& ranked() const { return ranks_.ranked(); }
+
+    // A new temporary file beside the index file, removed when the build ends.
+    File temporaryFile() {
+        temporaries_.names.push_back(temporaryName(indexFile_));
+        return File(std::fopen(temporaries_.names.back().c_str(), "w+b"));
+    }
 
 private:
     static constexpr size_t kQueueBudget = size_t{16} << 20;
@@ -638,13 +778,19 @@ private:
     // document of ordinal in the other half, once that half's run is written.
     bool writeNextRun(uint32_t ordinal) {
         if (!runWritten()) return false;
-        temporaries_.names.push_back(temporaryName(indexFile_));
-        File run(std::fopen(temporaries_.names.back().c_str(), "w+b"));
-        if (!run) return false;
-        FILE* file = run.get();
+        auto run = std::make_unique<Run>();
+        for (File& f : run->files)
+            if (!(f = temporaryFile())) return false;
+        Run& written = *run;
         runs_.push_back(std::move(run));
         PostingBuffer& full = postings_[filling_];
-        runWriter_ = std::thread([this, file, &full] { runWritten_ = writeRun(file, full, options_); });
+        runWriter_ = std::thread([this, &written, &full] {
+            try {
+                runWritten_ = writeRun(written, full, split_, options_);
+            } catch (...) {
+                runWritten_ = false;
+            }
+        });
         filling_ ^= 1;
         postings_[filling_].beginDocument(ordinal);
         return true;
@@ -656,6 +802,13 @@ private:
         return runWritten_;
     }
 
+    // The budget holds both halves and the one scratch array their sorts share (runs are
+    // sorted one at a time).
+    static size_t postingsPerHalf(const BuildOptions& options) {
+        return std::max<size_t>(4, options.memoryBudget / (3 * sizeof(uint64_t)));
+    }
+
+    std::unique_ptr<uint64_t[]> scratch_;
     PostingBuffer postings_[2];
     int filling_ = 0;
     std::thread runWriter_;
@@ -664,19 +817,42 @@ private:
     const std::string& indexFile_;
     TemporaryFiles& temporaries_;
     const BuildOptions& options_;
-    std::vector<File> runs_;
+    std::vector<std::unique_ptr<Run>> runs_;
+    std::optional<GramKey> split_;  // set by the first sort, on the thread that sorts
     bool written_ = true;
     ContentQueue queue_{kQueueBudget};
     std::thread thread_;  // last: starts once everything it uses is made
 };
 
-
-// The lists of the walker's runs and of the postings it holds still, merged into out.
+// The lists of the walker's runs and of the postings it holds still, merged into out: the
+// keys below the split key on this thread, those from it on beside it on another into files of
+// their own, appended to out at the end.
 bool mergeWalked(PostingWalker& walker, ListOutput& out, const BuildOptions& options) {
-    std::vector<std::unique_ptr<ListSource>> sources;
-    for (File& run : walker.runs()) sources.push_back(std::make_unique<RunReader>(run.get()));
-    if (!walker.postings().empty()) sources.push_back(std::make_unique<BufferReader>(walker.postings()));
-    return mergeLists(sources, out, options);
+    if (!walker.sortHeld()) return false;
+    const std::optional<GramKey> split = walker.splitKey();
+    if (!split) return out.finish();
+    auto merge = [&](bool upper, ListOutput& to) {
+        try {
+            std::vector<std::unique_ptr<ListSource>> sources;
+            for (const auto& run : walker.runs())
+                sources.push_back(std::make_unique<RunReader>(run->files[upper].get(), run->sizes[upper]));
+            if (!walker.postings().empty())
+                sources.push_back(std::make_unique<BufferReader>(walker.postings(), upper ? *split : 0,
+                                                                 upper ? kNoKey : *split));
+            return mergeLists(sources, to, options);
+        } catch (...) {
+            return false;
+        }
+    };
+    File upperPostings = walker.temporaryFile(), upperDict = walker.temporaryFile();
+    if (!upperPostings || !upperDict) return false;
+    ListOutput upper(upperPostings.get(), upperDict.get());
+    bool upperMerged = false;
+    std::thread upperMerge([&] { upperMerged = merge(true, upper) && upper.finish(); });
+    const bool lowerMerged = merge(false, out);
+    upperMerge.join();
+    return lowerMerged && upperMerged && out.append(upper, upperPostings.get(), upperDict.get(), options) &&
+           out.finish();
 }
 
 // A document read from the library, waiting to be walked.
@@ -774,7 +950,8 @@ BuildResult writeIndexFile(const std::string& target, Header h, const std::vecto
     h.postingsOffset = header.size() + docBytes.size();
     h.dictOffset = h.postingsOffset + h.postingsLength;
     h.fileSize = h.dictOffset + (uint64_t{h.keyCount} + dictBlocks(h.keyCount)) * kDictEntrySize;
-    if (appendDictionary(dict.get(), out.get(), options) != uint64_t{h.keyCount} * kDictEntrySize)
+    BlockWriter dictionary(out.get());
+    if (!dictionary.putFile(dict.get(), options) || dictionary.size() != uint64_t{h.keyCount} * kDictEntrySize)
         return failedOrStopped(options);
     if (!writeAll(out.get(), blockTable.data(), blockTable.size())) return BuildResult::Failed;
     header = encodeHeader(h);

@@ -35,8 +35,8 @@ struct KnownChanges {
 };
 
 struct BuildOptions {
-    // Bytes of posting lists held in memory before a run is written out.
-    size_t memoryBudget = size_t{128} << 20;
+    // Bytes of postings held in memory (both halves and their sorting space).
+    size_t memoryBudget = size_t{160} << 20;
     // Called now and then with the documents read so far and the number there are.
     std::function<void(uint64_t done, uint64_t total)> progress;
     // Checked often in every phase (at least every few milliseconds of work): when it turns

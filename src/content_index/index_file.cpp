@@ -23,8 +23,6 @@ uint32_t get32(const uint8_t* p) {
 }
 uint64_t get64(const uint8_t* p) { return uint64_t{get32(p)} | uint64_t{get32(p + 4)} << 32; }
 
-DictEntry decodeDictEntry(const uint8_t* p) { return {get32(p), get32(p + 4), get64(p + 8), 0}; }
-
 bool readAt(std::ifstream& in, uint64_t offset, std::vector<uint8_t>& out, size_t length) {
     out.resize(length);
     in.clear();
@@ -112,6 +110,8 @@ std::vector<uint8_t> encodeRanks(const std::vector<CharCode>& ranked) {
     }
     return out;
 }
+
+DictEntry decodeDictEntry(const uint8_t* p) { return {get32(p), get32(p + 4), get64(p + 8), 0}; }
 
 void appendDictEntry(std::vector<uint8_t>& out, const DictEntry& e) {
     put32(out, e.key);

@@ -110,6 +110,8 @@ std::vector<uint8_t> encodeRanks(const std::vector<CharCode>& ranked);
 std::vector<uint8_t> encodeHeader(const Header& h);
 std::vector<uint8_t> encodeDocs(const std::vector<DocEntry>& docs);
 void appendDictEntry(std::vector<uint8_t>& out, const DictEntry& e);
+// The entry in kDictEntrySize bytes at p (its length left 0).
+DictEntry decodeDictEntry(const uint8_t* p);
 // The checksum of a file begins with the header bytes after the checksum field and goes on
 // over the documents, the ranks and the block table.
 uint32_t headerChecksumStart(const std::vector<uint8_t>& header);

@@ -29,26 +29,6 @@ std::vector<std::string> keysFrom(store::ctreebook& book, const std::vector<int3
 }
 
 // A generated library of that many documents, indexed.
-// What an index holds: each key with its documents' ids and, for each, the characters after
-// the key (sorted: a file lists them in the order of its own character ranks).
-using HeldList = std::pair<cindex::GramKey, std::vector<std::pair<int32_t, std::vector<cindex::CharCode>>>>;
-std::vector<HeldList> heldLists(cindex::ContentIndex& index) {
-    const std::vector<cindex::DocEntry> docs = index.documents();
-    std::vector<HeldList> held;
-    EXPECT_TRUE(index.forEachList([&](cindex::GramKey key, const cindex::Postings& list) {
-        HeldList& h = held.emplace_back(key, decltype(HeldList::second){});
-        for (size_t i = 0; i < list.docs.size(); ++i) {
-            std::vector<cindex::CharCode> after;
-            if (!list.ends.empty())
-                after.assign(list.successors.begin() + (i ? list.ends[i - 1] : 0), list.successors.begin() + list.ends[i]);
-            std::sort(after.begin(), after.end());
-            h.second.emplace_back(docs.at(list.docs[i]).id, std::move(after));
-        }
-        return true;
-    }));
-    return held;
-}
-
 GeneratedLibrary indexedLibrary(const CacheHome& cache, const std::string& name, ContentMaker& maker, int documents) {
     GeneratedLibrary lib = generateLibrary(cache.dir().file(name), maker, documents);
     EXPECT_EQ(cindex::ensureIndex(lib.file, "tree", "nr").result, cindex::BuildResult::Built);

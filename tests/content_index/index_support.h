@@ -2,8 +2,13 @@
 // the rows a content search gives with and without an index.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +137,48 @@ inline GeneratedLibrary generateLibrary(const std::string& file, ContentMaker& m
     }
     book.closeDB();
     return lib;
+}
+
+// What an index holds: each key with its documents' ids and, for each, the characters after
+// the key (sorted: a file lists them in the order of its own character ranks).
+using HeldList = std::pair<cindex::GramKey, std::vector<std::pair<int32_t, std::vector<cindex::CharCode>>>>;
+inline std::vector<HeldList> heldLists(cindex::ContentIndex& index) {
+    const std::vector<cindex::DocEntry> docs = index.documents();
+    std::vector<HeldList> held;
+    EXPECT_TRUE(index.forEachList([&](cindex::GramKey key, const cindex::Postings& list) {
+        HeldList& h = held.emplace_back(key, decltype(HeldList::second){});
+        for (size_t i = 0; i < list.docs.size(); ++i) {
+            std::vector<cindex::CharCode> after;
+            if (!list.ends.empty())
+                after.assign(list.successors.begin() + (i ? list.ends[i - 1] : 0), list.successors.begin() + list.ends[i]);
+            std::sort(after.begin(), after.end());
+            h.second.emplace_back(docs.at(list.docs[i]).id, std::move(after));
+        }
+        return true;
+    }));
+    return held;
+}
+
+// The lists a whole index of those documents (ids and contents alike) must hold, found plainly
+// from their characters.
+inline std::vector<HeldList> listsOfContents(const std::vector<int32_t>& ids, const std::vector<Bytes>& contents) {
+    std::map<cindex::GramKey, std::map<int32_t, std::set<cindex::CharCode>>> lists;
+    for (size_t d = 0; d < ids.size(); ++d) {
+        std::vector<cindex::CharCode> chars;
+        cindex::forEachChar(contents[d].data(), contents[d].size(), [&](cindex::CharCode c) { chars.push_back(c); });
+        for (size_t i = 0; i < chars.size(); ++i) {
+            lists[cindex::singleKey(chars[i])][ids[d]];
+            if (i + 1 < chars.size())
+                lists[cindex::pairKey(chars[i], chars[i + 1])][ids[d]].insert(i + 2 < chars.size() ? chars[i + 2]
+                                                                                                  : cindex::kEndOfText);
+        }
+    }
+    std::vector<HeldList> held;
+    for (const auto& [key, docs] : lists) {
+        HeldList& h = held.emplace_back(key, decltype(HeldList::second){});
+        for (const auto& [id, after] : docs) h.second.emplace_back(id, std::vector<cindex::CharCode>(after.begin(), after.end()));
+    }
+    return held;
 }
 
 }  // namespace index_test

@@ -94,6 +94,8 @@ TEST_P(Property, IndexedRowsEqualScannedRowsForRandomKeys) {
 // A tiny budget writes many runs, some ending inside a document; the merged file is the same.
 INSTANTIATE_TEST_SUITE_P(MemoryBudgets, Property, ::testing::Values(size_t{4} << 10, size_t{128} << 20));
 
+// Runs of any size (documents split between runs, the key ranges merged apart parted at other
+// keys) merge into the same file, and it holds every document's keys and successors.
 TEST(PropertyMerge, RunsMergeIntoTheSameFileAsOneTable) {
     CacheHome cache;
     ContentMaker maker(7);
@@ -108,6 +110,19 @@ TEST(PropertyMerge, RunsMergeIntoTheSameFileAsOneTable) {
     const std::string first = testing_support::readFile(files[0]);
     EXPECT_GT(first.size(), cindex::kHeaderSize);
     for (const std::string& f : files) EXPECT_EQ(testing_support::readFile(f), first) << f;
+
+    store::ctreebook book;
+    book.setReadOnlyOpen(true);
+    ASSERT_TRUE(book.openDB(lib.file));
+    std::vector<Bytes> contents;
+    for (int32_t id : lib.documents) {
+        Bytes& content = contents.emplace_back();
+        const int32_t n = book.getNR(id, content);
+        content.resize(std::min(content.size(), static_cast<size_t>(std::max(0, n))));
+    }
+    const std::shared_ptr<cindex::ContentIndex> index = cindex::ContentIndex::openAsBuilt(files[0]);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(heldLists(*index), listsOfContents(lib.documents, contents));
 }
 
 TEST(PropertyKeys, KeysArePairsWithTheirNextCharacterOrOneCharacter) {

@@ -298,8 +298,94 @@ TEST(SqliteRecordsetWalk, FieldsAskedForLateAndAfterAnIndexChangeKeepTheirValues
               engine::ErrorCode{0});
 }
 
+// Inside a transaction a walk reads its rows from a running statement. Changes made in its
+// middle through the same connection are seen, a field first asked for late is read, and ending
+// the transaction, either way, leaves the walk going on where it was with no read left open.
+TEST(SqliteRecordsetWalk, WalksInsideATransactionSeeChangesAndOutliveIt) {
+    testing_support::TempDir dir;
+    auto db = engine_test::createLibrary(dir.file("walk.mdb"));
+    auto rs = db->openTable("tree");
+    db->beginTrans();
+    for (int id = 10; id < 3010; ++id) {
+        rs->addNew();
+        rs->setField("id", id);
+        rs->setField("pid", id % 2 ? 2 : 3);
+        rs->setField("bt", "t" + std::to_string(id));
+        rs->setField("size", id * 7);
+        rs->update();
+    }
+    db->commitTrans();
+    auto title = [&](int id) {
+        auto row = db->openTable("tree");
+        row->setIndex("primaryKey");
+        row->seek("=", id);
+        return row->noMatch() ? Value() : row->field("bt");
+    };
+
+    std::vector<int> gone;  // rows deleted for good
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        const size_t shift = commit ? 0 : 100;  // the second walk changes other rows
+        auto other = db->openTable("tree");
+        other->setIndex("primaryKey");
+        db->beginTrans();
+        rs->setIndex("pid");
+        rs->seek("=", 2);
+        std::vector<int> seen;
+        int edited = 0, deleted = 0, renamed = 0;
+        for (; !rs->eof() && rs->field("pid").toLong() == 2; rs->moveNext()) {
+            const int id = rs->field("id").toLong();
+            seen.push_back(id);
+            if (seen.size() == 300 + shift) {  // the walk's own row
+                rs->edit();
+                rs->setField("bt", "mine");
+                rs->update();
+                EXPECT_EQ(rs->field("bt"), Value("mine"));
+                edited = id;
+            } else if (seen.size() == 600 + shift) {  // this row and rows ahead, through another recordset
+                other->seek("=", id);
+                other->edit();
+                other->setField("attr", -1);
+                other->update();
+                EXPECT_EQ(rs->field("attr"), Value(-1));
+                deleted = id + 2;
+                other->seek("=", deleted);
+                other->deleteRecord();
+                renamed = id + 4;
+                other->seek("=", renamed);
+                other->edit();
+                other->setField("bt", "theirs");
+                other->update();
+            } else if (seen.size() == 601 + shift) {
+                EXPECT_EQ(rs->field("bt"), Value("theirs"));
+            } else if (seen.size() == 1200) {
+                if (commit) db->commitTrans();
+                else db->rollback();
+            }
+            if (seen.size() >= 900) EXPECT_EQ(rs->field("size"), Value(id * 7)) << "id " << id;
+        }
+        std::vector<int> expected;
+        for (int id = 11; id < 3010; id += 2)
+            if (id != deleted && std::find(gone.begin(), gone.end(), id) == gone.end()) expected.push_back(id);
+        EXPECT_EQ(seen, expected);
+        if (commit) gone.push_back(deleted);
+        EXPECT_EQ(title(edited), commit ? Value("mine") : Value("t" + std::to_string(edited)));
+        EXPECT_EQ(title(deleted), commit ? Value() : Value("t" + std::to_string(deleted)));
+        EXPECT_EQ(title(renamed), commit ? Value("theirs") : Value("t" + std::to_string(renamed)));
+
+        // Another program commits its change: no read of the walk stays open.
+        rs->seek("=", 2);
+        for (int i = 0; i < 50; ++i) rs->moveNext();
+        auto otherProgram = engine::openDatabase(dir.file("walk.mdb"));
+        auto theirTree = otherProgram->openTable("tree");
+        EXPECT_EQ(errorOf([&] { engine_test::addRecord(*theirTree, commit ? 5000 : 5001, 4, "added", false); }),
+                  ErrorCode{0});
+    }
+}
+
 // Rows of equal keys come in the order they were added, across batch boundaries and whatever
-// their keys: duplicates, Nulls (first), and rows whose long values end a batch early.
+// their keys: duplicates, Nulls (first), and rows whose long values end a batch early; and so
+// they do for a walk inside a transaction, which reads long values without stopping.
 TEST(SqliteRecordsetWalk, EqualKeysKeepTheirOrderAcrossBatches) {
     using engine::DaoType;
     testing_support::TempDir dir;
@@ -325,22 +411,29 @@ TEST(SqliteRecordsetWalk, EqualKeysKeepTheirOrderAcrossBatches) {
     for (int n = 0; n < kRows; ++n) expected[static_cast<size_t>(n)] = n;
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
 
-    rs->setIndex("k");
-    std::vector<int> seen;
-    for (; !rs->eof(); rs->moveNext()) {
-        const int n = rs->field("n").toLong();
-        seen.push_back(n);
-        if (n % 50 == 0) {
-            EXPECT_EQ(rs->getChunk("blob", 0, 200000), engine::Bytes(100000, static_cast<uint8_t>(n)));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction) db->beginTrans();
+        rs->setIndex("k");
+        std::vector<int> seen;
+        for (; !rs->eof(); rs->moveNext()) {
+            const int n = rs->field("n").toLong();
+            seen.push_back(n);
+            EXPECT_EQ(rs->fieldSize("blob"), n % 50 ? 0 : 100000);
+            if (n % 50 == 0) {
+                EXPECT_EQ(rs->getChunk("blob", 0, 200000), engine::Bytes(100000, static_cast<uint8_t>(n)));
+                EXPECT_EQ(rs->field("blob"), Value(engine::Bytes(100000, static_cast<uint8_t>(n))));
+            }
         }
-    }
-    EXPECT_EQ(seen, expected);
+        EXPECT_EQ(seen, expected);
 
-    rs->seek("=", 2);
-    seen.clear();
-    for (; !rs->eof(); rs->moveNext()) seen.push_back(rs->field("n").toLong());
-    const auto firstTwo = std::find_if(expected.begin(), expected.end(), [&](int n) { return keyOf(n) == 2; });
-    EXPECT_EQ(seen, std::vector<int>(firstTwo, expected.end()));
+        rs->seek("=", 2);
+        seen.clear();
+        for (; !rs->eof(); rs->moveNext()) seen.push_back(rs->field("n").toLong());
+        const auto firstTwo = std::find_if(expected.begin(), expected.end(), [&](int n) { return keyOf(n) == 2; });
+        EXPECT_EQ(seen, std::vector<int>(firstTwo, expected.end()));
+        if (inTransaction) db->commitTrans();
+    }
 }
 
 TEST(SqliteRecordsetChunks, LongBinaryAndMemoFields) {

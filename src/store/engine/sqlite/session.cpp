@@ -43,10 +43,20 @@ void throwSqlite(sqlite3* db, int rc, const std::string& context) {
     }
 }
 
-Statement::Statement(sqlite3* db, const std::string& sql) : db_(db), sql_(sql) {
+void LiveReads::parkAll() {
+    while (!reads_.empty()) {
+        const LiveRead* read = reads_.back();
+        read->park();
+        remove(read);
+    }
+}
+
+Statement::Statement(sqlite3* db, const std::string& sql, LiveReads* live) : db_(db), sql_(sql), live_(live) {
     const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                                       nullptr);
     if (rc != SQLITE_OK) throwSqlite(db, rc, "prepare");
+    // Transactions begin and end through exec(), which parks the live reads itself.
+    disturbs_ = !sqlite3_stmt_readonly(stmt_);
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -95,54 +105,6 @@ std::string_view Statement::Use::textView(int column) const {
     return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_.stmt_, column))) : std::string_view();
 }
 
-FieldCell Statement::Use::cell(int column, DaoType type) const {
-    // The column's value is fetched once; reading it is then plain access. The value is an
-    // unprotected one, which is sound here: a connection is only ever used by one thread.
-    sqlite3_value* v = sqlite3_column_value(s_.stmt_, column);
-    const int stored = sqlite3_value_type(v);
-    FieldCell c;
-    if (stored == SQLITE_NULL) return c;
-    using Kind = FieldCell::Kind;
-    switch (type) {
-    case DaoType::Boolean:
-        c.kind = Kind::Bool;
-        c.integer = sqlite3_value_int64(v) != 0;
-        break;
-    case DaoType::Byte:
-    case DaoType::Integer:
-    case DaoType::Long:
-        c.kind = Kind::Long;
-        c.integer = stored == SQLITE_INTEGER ? static_cast<int32_t>(sqlite3_value_int64(v))
-                                             : Value(sqlite3_value_double(v)).toLong();
-        break;
-    case DaoType::Currency:
-    case DaoType::Single:
-    case DaoType::Double:
-        c.kind = Kind::Double;
-        c.real = sqlite3_value_double(v);
-        break;
-    case DaoType::Date:
-        c.kind = Kind::Date;
-        c.real = sqlite3_value_double(v);
-        break;
-    case DaoType::Text:
-    case DaoType::Memo: {
-        c.kind = Kind::Text;
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        if (p) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)));
-        break;
-    }
-    case DaoType::Binary:
-    case DaoType::LongBinary: {
-        c.kind = Kind::Bytes;
-        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-        if (p) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v)));
-        break;
-    }
-    }
-    return c;
-}
-
 Value FieldCell::value() const {
     switch (kind) {
     case Kind::Null: return {};
@@ -161,12 +123,26 @@ Session::~Session() { close(); }
 Statement& Session::statement(const std::string& sql) {
     requireOpen();
     auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db, sql)).first;
+    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<Statement>(db, sql, &liveReads)).first;
     return *it->second;
+}
+
+std::unique_ptr<Statement> Session::takeStatement(const std::string& sql) {
+    requireOpen();
+    auto it = spareStatements_.find(sql);
+    if (it == spareStatements_.end()) return std::make_unique<Statement>(db, sql, &liveReads);
+    std::unique_ptr<Statement> taken = std::move(it->second);
+    spareStatements_.erase(it);
+    return taken;
+}
+
+void Session::giveBack(std::unique_ptr<Statement> statement) {
+    if (db) spareStatements_.emplace(statement->sql(), std::move(statement));
 }
 
 void Session::exec(const std::string& sql) {
     requireOpen();
+    liveReads.parkAll();
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -201,6 +177,8 @@ void Session::atomically(const std::function<void()>& work) {
 }
 
 void Session::close() {
+    liveReads.parkAll();
+    spareStatements_.clear();
     statements_.clear();
     if (db) sqlite3_close_v2(db);
     db = nullptr;

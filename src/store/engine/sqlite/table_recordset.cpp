@@ -33,6 +33,23 @@ const size_t kLargestBatch = 1024;
 // still in SQLite's page cache (2 MB by default) rather than read from the file again.
 const size_t kBatchValueBytes = 256 * 1024;
 
+// A forward walk inside a transaction reads its rows straight from a running statement, each
+// when the walk comes to it and only the fields asked for; nothing is copied. (Outside a
+// transaction rows come in batches: a statement left running between calls would keep the file
+// locked against other programs' changes.) Its rows are the ranges after its anchor row (see
+// afterCondition), each one statement, read after the one before. A walk ends at any other use
+// of the recordset and before the connection writes or ends the transaction (see LiveRead): its
+// current row is then kept as a batch of one row.
+struct Walk {
+    std::vector<int> columns;  // the fields read, in the statement's order after the rowid
+    std::vector<int> place;    // per field: its column in the statement, 0 when not read
+    std::vector<Value> anchor;  // the anchor's keys
+    int64_t anchorRowid = 0;
+    size_t equal = 0;  // how many of the anchor's keys the current range holds equal
+    std::unique_ptr<Statement> statement;
+    std::optional<Statement::Use> use;  // the current range's statement, stepping
+};
+
 // Rows read together, in ascending index order. Only some fields may have been read: the
 // index keys and those asked for before; a long-binary field holds its length. Cells are plain
 // data, made a Value only when a field is read; the bytes of text cells lie one after another
@@ -54,13 +71,16 @@ struct Batch {
             case FieldCell::Kind::Long: return Value(integer);
             case FieldCell::Kind::Double: return Value(real);
             case FieldCell::Kind::Date: return Value(Date{real});
-            case FieldCell::Kind::Text: return Value(texts.substr(textAt, textSize));
-            case FieldCell::Kind::Bytes: {
-                const auto* at = reinterpret_cast<const uint8_t*>(texts.data()) + textAt;
-                return Value(Bytes(at, at + textSize));
-            }
+            case FieldCell::Kind::Text:
+            case FieldCell::Kind::Bytes: return bytesValue(texts);
             }
             return {};
+        }
+        // Kept out of line, so that reading a number stays small enough to be inlined.
+        [[gnu::noinline]] Value bytesValue(const std::string& texts) const {
+            if (kind == FieldCell::Kind::Text) return Value(texts.substr(textAt, textSize));
+            const auto* at = reinterpret_cast<const uint8_t*>(texts.data()) + textAt;
+            return Value(Bytes(at, at + textSize));
         }
     };
     std::vector<int> slot;  // per field: its place in a row of cells, -1 when not read
@@ -134,12 +154,13 @@ private:
     bool began_;
 };
 
-class TableRecordset final : public Recordset {
+class TableRecordset final : public Recordset, private LiveRead {
 public:
     TableRecordset(std::shared_ptr<Session> s, const TableInfo& info)
         : s_(std::move(s)), info_(info), table_(quoteName(info.def.name)), wanted_(info.def.fields.size(), false) {
         for (size_t c = 0; c < info_.def.fields.size(); ++c) allColumns_.push_back(static_cast<int>(c));
     }
+    ~TableRecordset() override { endWalk(); }
 
     void setIndex(const std::string& name) override {
         live();
@@ -259,10 +280,12 @@ public:
 
 
     bool eof() const override {
+        if (walk_ || settled()) return false;
         resolve();
         return eof_;
     }
     bool bof() const override {
+        if (walk_) return false;
         resolve();
         return bof_;
     }
@@ -284,7 +307,18 @@ public:
         else placeAt(std::move(rows), last);
     }
 
-    void moveNext() override { step(Direction::Forward); }
+    void moveNext() override {
+        if (walk_) {
+            nextInWalk();
+            return;
+        }
+        // The common case next: the next row of the batch, with nothing pending or changed.
+        if (mode_ == EditMode::None && settled() && cur_ + 1 < batch_.size()) {
+            ++cur_;
+            return;
+        }
+        step(Direction::Forward);
+    }
     void movePrevious() override { step(Direction::Backward); }
 
     Bookmark bookmark() const override {
@@ -365,6 +399,7 @@ public:
     void requery() override { moveFirst(); }
 
     void close() override {
+        endWalk();
         closed_ = true;
         batch_ = Batch();
         spare_ = Batch();
@@ -375,8 +410,14 @@ public:
     size_t fieldIndex(const std::string& name) const override { return column(name); }
 
     Value fieldAt(size_t c) const override {
-        // The common case first: a field the current row has read, nothing changed since.
-        if (mode_ == EditMode::None && c < batch_.slot.size() && batch_.has(c) && settled() &&
+        // The common cases first: a field of a walk's row, or one the current row has read with
+        // nothing changed since.
+        if (walk_ && c < walk_->place.size() && walk_->place[c] > 0) {
+            const int at = walk_->place[c];
+            if (info_.def.fields[c].type != DaoType::LongBinary) return walk_->use->value(at, info_.def.fields[c].type);
+            return walk_->use->isNull(at) ? Value() : loadLong(walk_->use->int64(0), c);
+        }
+        if (!walk_ && mode_ == EditMode::None && c < batch_.slot.size() && batch_.has(c) && settled() &&
             info_.def.fields[c].type != DaoType::LongBinary)
             return batch_.at(cur_, c);
         live();
@@ -461,28 +502,49 @@ public:
         if (mode_ != EditMode::None && dirty_[c])
             return buffer_[c].isNull() ? 0 : static_cast<long>(buffer_[c].toBytes().size());
         if (mode_ == EditMode::Add) return 0;
-        const Batch::Cell& v = cell(c);
-        switch (v.kind) {
-        case FieldCell::Kind::Null: return 0;
-        case FieldCell::Kind::Text:
-        case FieldCell::Kind::Bytes: return static_cast<long>(v.textSize);
-        default: return v.integer;  // a long-binary field's length
+        if (walk_ && walk_->place[c] > 0) {
+            const FieldCell v = walk_->use->cell(walk_->place[c], readType(c));
+            return storedSize(v.kind, v.integer, v.bytes.size());
         }
+        const Batch::Cell& v = cell(c);
+        return storedSize(v.kind, v.integer, v.textSize);
     }
 
 private:
+    // The size of a long value read as a cell: a long-binary field reads its length.
+    static long storedSize(FieldCell::Kind kind, int32_t integer, size_t bytes) {
+        switch (kind) {
+        case FieldCell::Kind::Null: return 0;
+        case FieldCell::Kind::Text:
+        case FieldCell::Kind::Bytes: return static_cast<long>(bytes);
+        default: return integer;
+        }
+    }
+
+    // The type a field is read as by a fetch or a walk: a long-binary field gives its length.
+    DaoType readType(size_t c) const {
+        const DaoType t = info_.def.fields[c].type;
+        return t == DaoType::LongBinary ? DaoType::Long : t;
+    }
+
     const std::vector<KeyPart>& keys() const {
         static const std::vector<KeyPart> none;
         return indexNo_ < 0 ? none : info_.indexKeys[indexNo_];
     }
 
+    // Checks the recordset can be used, and ends a walk: what follows reads the batch.
     void live() const {
+        usable();
+        park();
+    }
+
+    void usable() const {
         if (closed_) throw Error(ErrorCode::Generic, "Object invalid or no longer set: the recordset is closed");
         s_->requireOpen();
     }
 
     size_t column(const std::string& name) const {
-        live();
+        usable();
         // Callers nearly always spell a name as it was defined: that is tried first.
         for (size_t i = 0; i < info_.def.fields.size(); ++i)
             if (info_.def.fields[i].name == name) return i;
@@ -535,7 +597,7 @@ private:
     }
 
     // The condition "strictly after (or before) row `at` of the batch in index order", for an
-    // anchor that is not simple (see fetchAfter); its values go to binds, the rowid last. Its
+    // anchor that is not simple (see afterCondition); its values go to binds, the rowid last. Its
     // text goes to sql when asked for.
     void beyond(size_t at, Direction d, std::vector<Value>& binds, std::string* sql) const {
         // Correct with Null keys (they sort first) and descending fields.
@@ -587,13 +649,13 @@ private:
         return b;
     }
 
-    void readInto(Batch& b, Statement::Use& q, const std::vector<int>& columns) const {
+    void readInto(Batch& b, const Statement::Use& q, const std::vector<int>& columns) const {
         b.rowids.push_back(q.int64(0));
         for (size_t i = 0; i < columns.size(); ++i) {
-            const DaoType t = info_.def.fields[columns[i]].type;
-            const FieldCell c = q.cell(static_cast<int>(i) + 1, t == DaoType::LongBinary ? DaoType::Long : t);
+            const FieldCell c = q.cell(static_cast<int>(i) + 1, readType(static_cast<size_t>(columns[i])));
             b.append(c);
-            if (t == DaoType::LongBinary) b.valueBytes += static_cast<size_t>(std::max(c.integer, 0));
+            if (info_.def.fields[columns[i]].type == DaoType::LongBinary)
+                b.valueBytes += static_cast<size_t>(std::max(c.integer, 0));
         }
     }
 
@@ -634,28 +696,111 @@ private:
         return rows;
     }
 
-    // Up to limit rows after row `at` of the batch, forward, for an anchor of ascending keys none
-    // of which is Null. In index order they are those with all its keys and a larger rowid, then
-    // those with its first keys but a larger next one, and so on down to a larger first key:
-    // SQLite seeks straight into each of these ranges and tests nothing more on each row, as it
-    // would for one row-value condition.
+    // Rows after an anchor of ascending keys none of which is Null, forward, come in ranges: in
+    // index order they are those with all its keys and a larger rowid, then those with its first
+    // keys but a larger next one, and so on down to a larger first key. The condition of the
+    // range where the anchor's first `equal` keys are equal: SQLite seeks straight into it and
+    // tests nothing more on each row, as it would for one row-value condition.
+    std::string afterCondition(size_t equal) const {
+        std::string where;
+        for (size_t k = 0; k < equal; ++k) where += keyName(k) + " = ? AND ";
+        return where + (equal < keys().size() ? keyName(equal) + " > ?" : "rowid > ?");
+    }
+
+    // Binds the values of range `equal` after an anchor with these keys and rowid; returns the
+    // place of the next parameter.
+    static int bindAfter(Statement::Use& q, size_t equal, const std::vector<Value>& anchor, int64_t rowid) {
+        int i = 1;
+        for (size_t k = 0; k < equal; ++k) q.bind(i++, anchor[k]);
+        if (equal < anchor.size()) q.bind(i++, anchor[equal]);
+        else q.bindInt64(i++, rowid);
+        return i;
+    }
+
+    std::vector<Value> anchorKeys(size_t at) const {
+        std::vector<Value> out;
+        for (const KeyPart& k : keys()) out.push_back(batch_.at(at, k.column));
+        return out;
+    }
+
+    // Up to limit rows after row `at` of the batch, forward, for a simple anchor (see
+    // beyondShape), range after range, read in one transaction.
     void fetchAfter(size_t at, const std::vector<int>& columns, size_t limit, Batch& rows) const {
-        const size_t count = keys().size();
+        const std::vector<Value> anchor = anchorKeys(at);
         ReadTogether together(*s_);
-        for (size_t equal = count + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
+        for (size_t equal = anchor.size() + 1; equal-- > 0 && rows.size() < limit && !rows.full();) {
             Statement::Use q(fetchStatement({indexNo_, Direction::Forward, Seek::None, 0, static_cast<int>(equal), columnsVersion_},
-                                            [&] {
-                                                std::string where;
-                                                for (size_t k = 0; k < equal; ++k) where += keyName(k) + " = ? AND ";
-                                                return where + (equal < count ? keyName(equal) + " > ?" : "rowid > ?");
-                                            }));
-            int i = 1;
-            for (size_t k = 0; k < equal; ++k) q.bind(i++, batch_.at(at, keys()[k].column));
-            if (equal < count) q.bind(i++, batch_.at(at, keys()[equal].column));
-            else q.bindInt64(i++, batch_.rowids[at]);
-            q.bindInt64(i, static_cast<int64_t>(limit - rows.size()));
+                                            [&] { return afterCondition(equal); }));
+            q.bindInt64(bindAfter(q, equal, anchor, batch_.rowids[at]), static_cast<int64_t>(limit - rows.size()));
             while (!rows.full() && q.step()) readInto(rows, q, columns);
         }
+    }
+
+    // Starts a walk after row `at` of the batch (a simple anchor: see beyondShape) and moves to
+    // its first row, or to the end.
+    void startWalk(size_t at) {
+        auto w = std::make_unique<Walk>();
+        const std::vector<int>& columns = readColumns();
+        w->columns = columns;
+        w->place.assign(info_.def.fields.size(), 0);
+        for (size_t i = 0; i < columns.size(); ++i) w->place[columns[i]] = static_cast<int>(i) + 1;
+        w->anchor = anchorKeys(at);
+        w->anchorRowid = batch_.rowids[at];
+        w->equal = keys().size();
+        walk_ = std::move(w);
+        s_->liveReads.add(this);
+        openRange();
+        nextInWalk();
+    }
+
+    // Opens the walk's statement for its range.
+    void openRange() const {
+        Walk& w = *walk_;
+        w.statement = s_->takeStatement(fetchSql(w.columns, afterCondition(w.equal), Direction::Forward));
+        Statement::Use& q = w.use.emplace(*w.statement);
+        q.bindInt64(bindAfter(q, w.equal, w.anchor, w.anchorRowid), -1);  // no bound
+    }
+
+    // The walk's next row: the next of its range, else the first of the next wider range; past
+    // the last the walk ends at the end of the recordset.
+    void nextInWalk() {
+        try {
+            for (;;) {
+                if (walk_->use->step()) return;
+                if (walk_->equal == 0) break;
+                endRange();
+                --walk_->equal;
+                openRange();
+            }
+        } catch (...) {
+            endWalk();
+            placeEmpty(false, true);
+            throw;
+        }
+        endWalk();
+        placeEmpty(false, true);
+    }
+
+    void endRange() const {
+        Walk& w = *walk_;
+        w.use.reset();
+        if (w.statement) s_->giveBack(std::move(w.statement));
+    }
+
+    void endWalk() const {
+        if (!walk_) return;
+        endRange();
+        walk_.reset();
+        s_->liveReads.remove(this);
+    }
+
+    // The walk's current row becomes a batch of one row, and the walk ends.
+    void park() const override {
+        if (!walk_) return;
+        Batch row = emptyBatch(walk_->columns);
+        readInto(row, *walk_->use, walk_->columns);
+        endWalk();
+        placeAt(std::move(row), 0);
     }
 
     // The fields a fetch reads: the index keys and every field asked for so far; the rest is
@@ -675,17 +820,21 @@ private:
 
     std::string keyName(size_t k) const { return quoteName(info_.def.fields[keys()[k].column].name); }
 
+    // The text of a fetch: these columns of the rows meeting the condition, in index order, up to
+    // a bound number of them.
+    std::string fetchSql(const std::vector<int>& columns, const std::string& condition, Direction d) const {
+        std::string sql = "SELECT " + selectList(columns) + " FROM " + table_;
+        if (!condition.empty()) sql += " WHERE " + condition;
+        return sql + " ORDER BY " + orderBy(d) + " LIMIT ?";
+    }
+
     // The statement of a fetch of this shape, made the first time the shape is met: the shape
     // decides its text, where() gives its condition.
     template <class Where>
     Statement& fetchStatement(FetchShape shape, Where where) const {
         for (const auto& [known, made] : statements_)
             if (known == shape) return *made;
-        const std::string condition = where();
-        std::string sql = "SELECT " + selectList(readColumns()) + " FROM " + table_;
-        if (!condition.empty()) sql += " WHERE " + condition;
-        sql += " ORDER BY " + orderBy(shape.direction) + " LIMIT ?";
-        Statement& made = s_->statement(sql);
+        Statement& made = s_->statement(fetchSql(readColumns(), where(), shape.direction));
         statements_.emplace_back(std::move(shape), &made);
         return made;
     }
@@ -760,6 +909,7 @@ private:
     }
 
     int64_t currentRowid() const {
+        if (walk_) return walk_->use->int64(0);
         resolve();
         if (bof_ || eof_ || deleted_)
             throw Error(ErrorCode::NoCurrentRecord, deleted_ ? "Record is deleted" : "No current record");
@@ -782,6 +932,7 @@ private:
     // A field of the current row; one the batch did not read is read now, and with every
     // batch from now on.
     const Batch::Cell& cell(size_t c) const {
+        park();
         currentRowid();
         if (!batch_.has(c)) {
             wanted_[c] = true;
@@ -811,6 +962,10 @@ private:
         }
         if (!forward && cur_ > 0) {
             --cur_;
+            return;
+        }
+        if (forward && sqlite3_get_autocommit(s_->db) == 0 && beyondShape(cur_, d) == 0) {
+            startWalk(cur_);
             return;
         }
         Batch rows = fetch(d, static_cast<long>(cur_), Seek::None, nullptr, nextLimit_);
@@ -886,6 +1041,7 @@ private:
     mutable bool bof_ = true, eof_ = true, deleted_ = false;
     mutable uint64_t generation_ = 0;
     mutable size_t nextLimit_ = 32;
+    mutable std::unique_ptr<Walk> walk_;  // a forward walk under way, the current row its statement's
     // The session's statements this recordset's fetches use (they live as long as the session).
     mutable std::vector<std::pair<FetchShape, Statement*>> statements_;
     mutable std::vector<Statement*> valueStatements_;  // per field: the read of its value by rowid
