@@ -33,7 +33,7 @@ void checkLibrary() {
 void checkPlain() {
     sqlite3* db = nullptr;
     sqlite3_stmt* rows = nullptr;
-    if (sqlite3_open_v2(library.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(library.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "SELECT nr, size, zed, crc FROM nr", -1, &rows, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the library with SQLite");
     std::vector<Bytef> out;

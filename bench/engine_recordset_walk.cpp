@@ -59,7 +59,7 @@ void makeLibrary() {
     db->close();
 
     ours = engine::openDatabase(libraryPath());
-    if (sqlite3_open_v2(libraryPath().c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+    if (sqlite3_open_v2(libraryPath().c_str(), &plain, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(plain, "SELECT id, bt FROM tree WHERE pid = ? ORDER BY id", -1, &childrenQuery, nullptr) !=
             SQLITE_OK)
         throw std::runtime_error("cannot open the benchmark library with SQLite");

@@ -65,7 +65,7 @@ int32_t ourSearch() {
 int baseline() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
-        sqlite3_open_v2(libraryFile().c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(libraryFile().c_str(), &d, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         return d;
     }();
     sqlite3_stmt* st = nullptr;

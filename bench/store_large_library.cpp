@@ -45,7 +45,7 @@ int32_t ourTitleSearch() {
 int baseTitleSearch() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
-        sqlite3_open_v2(libraryOf(1000000).c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(libraryOf(1000000).c_str(), &d, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         return d;
     }();
     sqlite3_stmt* st = nullptr;

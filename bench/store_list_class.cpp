@@ -49,7 +49,7 @@ struct Row {
 size_t baseline() {
     static sqlite3* db = [] {
         sqlite3* d = nullptr;
-        sqlite3_open_v2(libraryFile().c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(libraryFile().c_str(), &d, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         return d;
     }();
     sqlite3_stmt* st = nullptr;
